@@ -1,0 +1,18 @@
+// The platform-dependent constants of the program, in one place.
+#pragma once
+
+namespace kv {
+
+// MakePath joins with this and only this character.
+constexpr char kPathSeparator = '/';
+// Where a binary distribution of the server is usually unpacked.
+constexpr const char* kConventionalBinDir = "/usr/local/mysql/bin";
+constexpr const char* kServerProgramName = "mysqld";
+constexpr const char* kAdminProgramName = "mysqladmin";
+constexpr const char* kSettingsFileName = "MySqlSettings.txt";
+// The browse dialogs' pattern; the filter is built from it.
+constexpr const char* kProgramPattern = "mysql*";
+constexpr const char* kAllFilesFilter = "All Files (*)|*||";
+constexpr unsigned int kServerPort = 3306;
+
+}  // namespace kv
