@@ -77,7 +77,7 @@ private:
 };
 
 // The program's own resources: the script and files the build embedded (see
-// korvander_embed_resources in platform/CMakeLists.txt).
+// korvander_embed_resources in platform/EmbedResources.cmake).
 const ResourceScript& ProgramResources();
 
 // Decoded icon images: 32-bit ARGB pixels, row by row from the top.
@@ -90,3 +90,7 @@ struct IconImage {
 // Reads every image of an .ico file (1, 4, 8, 24 and 32 bits, with the AND mask).
 // Throws std::runtime_error on a malformed file.
 std::vector<IconImage> DecodeIconFile(std::string_view bytes);
+
+// Defined by the code that korvander_embed_resources generates: the script first, then the
+// files it may name.
+const std::vector<EmbeddedFile>& EmbeddedProgramFiles();
