@@ -34,8 +34,7 @@ public:
     // Information tree.
     void AddItemToTree(const char* text, int level, int hasChildren);
     void ClearTree();
-    void ShowMySqlError(MYSQL* connection, const char* from, const char* when,
-                        const char* tryHint);
+    void ShowMySqlError(MYSQL* connection, const char* from, const char* when, const char* tryHint);
     void AddDbToTree(MYSQL* connection, int level);
     void AddDbInfoToTree(MYSQL* connection, const char* database, int level);
     void AddTableInfoToTree(MYSQL* connection, const char* table, int level);

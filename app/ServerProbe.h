@@ -1,0 +1,4 @@
+// Whether a server answers on the local connection, through the client library's defaults.
+#pragma once
+
+bool ProbeServer();
