@@ -32,9 +32,15 @@ public:
         endOfFile,
     };
 
+    // What was being done when the error struck; it words the report.
+    enum Operation { opening, reading, writing };
+
     CFileException() = default;
-    CFileException(Cause cause, int osError, CString fileName)
-        : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
+    CFileException(Cause cause, int osError, CString fileName, Operation operation = writing)
+        : m_cause(cause),
+          m_lOsError(osError),
+          m_strFileName(std::move(fileName)),
+          m_operation(operation) {}
 
     static Cause OsErrorToCause(int osError);
 
@@ -45,6 +51,7 @@ public:
     Cause m_cause = none;
     int m_lOsError = 0;
     CString m_strFileName;
+    Operation m_operation = writing;
 };
 
 class CFile {
@@ -83,7 +90,8 @@ private:
     int m_lockFd = -1;
     UINT m_flags = 0;
     CString m_fileName;
-    CString m_tempName;  // non-empty while a replacing write is in progress
+    CString m_tempName;    // non-empty while a replacing write is in progress
+    CString m_targetName;  // what the temporary replaces: m_fileName with symlinks resolved
 };
 
 // Looks up one exact path (no wildcards are needed here).

@@ -1,0 +1,68 @@
+// A child that ends in a chosen way:
+//   child_behaviour exit CODE TEXT [FILLER]  writes TEXT and FILLER bytes of 'x' to stderr
+//   child_behaviour signal NUMBER            kills itself with that signal
+//   child_behaviour linger PIDFILE           leaves a grandchild holding stderr, exits 3
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+int Linger(const char* pidFile) {
+    const pid_t grandchild = fork();
+    if (grandchild < 0) {
+        return 2;
+    }
+    if (grandchild == 0) {
+        const std::string partial = std::string(pidFile) + ".partial";
+        std::FILE* file = std::fopen(partial.c_str(), "w");
+        if (file != nullptr) {
+            std::fprintf(file, "%d\n", static_cast<int>(getpid()));
+            std::fclose(file);
+            std::rename(partial.c_str(), pidFile);
+        }
+        for (;;) {
+            pause();  // until the test kills it
+        }
+    }
+    WriteAll(2, "leaving\n");
+    return 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "exit") == 0) {
+        std::string output = argv[3];
+        if (argc >= 5) {
+            output.append(std::strtoul(argv[4], nullptr, 10), 'x');
+        }
+        WriteAll(2, output);
+        return std::atoi(argv[2]);
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "signal") == 0) {
+        raise(std::atoi(argv[2]));
+        return 1;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "linger") == 0) {
+        return Linger(argv[2]);
+    }
+    std::fprintf(stderr, "usage: child_behaviour exit|signal|linger ...\n");
+    return 64;
+}
