@@ -1,0 +1,70 @@
+// The databases, their tables and each table's row count and column lines. Table contents are
+// streamed, so a refresh holds one row at a time whatever the table's size.
+#include <string>
+
+#include "info/MySqlHandles.h"
+#include "info/TableStream.h"
+#include "info/TableText.h"
+#include "platform/Busy.h"
+#include "ui/PanelDlg.h"
+
+void CPanelDlg::AddDbToTree(MYSQL* connection, int level) {
+    const ResultPtr databases(mysql_list_dbs(connection, "%"));
+    if (!databases) {
+        ShowMySqlError(connection, "AddDbToTree", "listing databases", nullptr);
+        return;
+    }
+    while (const MYSQL_ROW row = mysql_fetch_row(databases.get())) {
+        const char* name = NameOrNull(row);
+        AddItemToTree(name, level, 1);
+        AddDbInfoToTree(connection, name, level + 1);
+        KeepWindowAlive();
+    }
+}
+
+void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int level) {
+    if (mysql_select_db(connection, database) != 0) {
+        CString when;
+        when.Format("Can't select the %s database", database);
+        ShowMySqlError(connection, "AddDbInfoToTree", when, nullptr);
+        return;
+    }
+    const ResultPtr tables(mysql_list_tables(connection, "%"));
+    if (!tables) {
+        ShowMySqlError(connection, "AddDbInfoToTree", "listing tables", nullptr);
+        return;
+    }
+    while (const MYSQL_ROW row = mysql_fetch_row(tables.get())) {
+        const char* name = NameOrNull(row);
+        AddItemToTree(name, level, 1);
+        AddTableInfoToTree(connection, name, level + 1);
+        KeepWindowAlive();
+    }
+}
+
+// The lines go in only once the whole table has been read: a stream that breaks leaves the
+// table's item empty, as a result that could not be taken at all would.
+void CPanelDlg::AddTableInfoToTree(MYSQL* connection, const char* table, int level) {
+    const std::string query = "SELECT * FROM " + QuoteIdentifier(table);
+    if (mysql_real_query(connection, query.data(), query.size()) != 0) {
+        CString when;
+        when.Format("Couldn't execute %s on the server !\n", query.c_str());
+        ShowMySqlError(connection, "AddTableInfoToTree", when, nullptr);
+        return;
+    }
+    const ResultPtr result(mysql_use_result(connection));
+    if (!result) {
+        ShowMySqlError(connection, "AddTableInfoToTree", "listing tableinfo", nullptr);
+        return;
+    }
+    const TableScan scan = ScanRows(connection, result.get());
+    if (!scan.complete) {
+        ShowMySqlError(connection, "AddTableInfoToTree", "listing tableinfo", nullptr);
+        return;
+    }
+    AddItemToTree(RowCountLine(scan.rows), level, 0);
+    for (unsigned int column = 0; const MYSQL_FIELD* field = mysql_fetch_field(result.get());
+         ++column) {
+        AddItemToTree(ColumnLine(*field, scan.maxLengths[column], table), level, 0);
+    }
+}

@@ -1,0 +1,21 @@
+// Owners for the client library's handles, so every path out of a function frees them.
+#pragma once
+
+#include <mysql.h>
+
+#include <memory>
+
+struct ResultDeleter {
+    void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
+};
+using ResultPtr = std::unique_ptr<MYSQL_RES, ResultDeleter>;
+
+struct ConnectionDeleter {
+    void operator()(MYSQL* connection) const { mysql_close(connection); }
+};
+using ConnectionPtr = std::unique_ptr<MYSQL, ConnectionDeleter>;
+
+// A name from the first column of a listing; a missing or empty one reads "NULL".
+inline const char* NameOrNull(MYSQL_ROW row) {
+    return row[0] != nullptr && row[0][0] != '\0' ? row[0] : "NULL";
+}

@@ -1,0 +1,29 @@
+// One "label value" line per call, inserted at a fixed level of the information tree. Numbers
+// are shown as the 32-bit values the original records held; addresses in full.
+#pragma once
+
+#include <cstdint>
+
+class CPanelDlg;
+
+class StatusLines {
+public:
+    // What stands in for a password that is set, whatever its length.
+    static constexpr const char* kPasswordMask = "********";
+
+    StatusLines(CPanelDlg& dialog, int level) : m_dialog(dialog), m_level(level) {}
+
+    void Text(const char* label, const char* value);       // null shows "(null)"
+    void Secret(const char* label, const char* password);  // never shows the characters
+    void Int(const char* label, std::uint64_t bits);       // low 32 bits: "%d (0x%X)"
+    void Decimal(const char* label, std::uint64_t bits);   // low 32 bits: "%d"
+    void Byte(const char* label, signed char value);       // widened with its sign
+    void Address(const char* label, const void* address);
+    void Parent(const char* label);
+
+private:
+    void Add(const char* line, int hasChildren);
+
+    CPanelDlg& m_dialog;
+    int m_level;
+};

@@ -1,0 +1,22 @@
+#include "info/TableStream.h"
+
+#include <algorithm>
+
+#include "platform/Busy.h"
+
+TableScan ScanRows(MYSQL* connection, MYSQL_RES* result) {
+    TableScan scan;
+    const unsigned int columns = mysql_num_fields(result);
+    scan.maxLengths.assign(columns, 0);
+    while (mysql_fetch_row(result) != nullptr) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (unsigned int i = 0; i < columns; ++i) {
+            scan.maxLengths[i] = std::max(scan.maxLengths[i], lengths[i]);
+        }
+        ++scan.rows;
+        KeepWindowAlive();
+    }
+    // The end of the rows and a broken stream look alike to mysql_fetch_row.
+    scan.complete = mysql_errno(connection) == 0;
+    return scan;
+}

@@ -1,0 +1,16 @@
+// Reads a result taken with mysql_use_result to its end, keeping only what the table's lines
+// need, so memory does not grow with the table.
+#pragma once
+
+#include <mysql.h>
+
+#include <cstdint>
+#include <vector>
+
+struct TableScan {
+    std::uint64_t rows = 0;
+    std::vector<unsigned long> maxLengths;  // per column, the greatest value width seen
+    bool complete = false;                  // false: the stream broke before its end
+};
+
+TableScan ScanRows(MYSQL* connection, MYSQL_RES* result);

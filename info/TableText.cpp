@@ -1,0 +1,53 @@
+#include "info/TableText.h"
+
+#include <inttypes.h>
+
+std::string QuoteIdentifier(std::string_view name) {
+    std::string quoted = "`";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '`') {
+            quoted += '`';
+        }
+    }
+    quoted += '`';
+    return quoted;
+}
+
+namespace {
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool SameTableName(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (AsciiLower(*a) != AsciiLower(*b)) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+CString RowCountLine(std::uint64_t rows) {
+    CString line;
+    line.Format("%" PRIu64 " rows", rows);
+    return line;
+}
+
+// Widths and decimals are shown as the signed 32-bit numbers they were on the wire.
+CString ColumnLine(const MYSQL_FIELD& field, unsigned long maxLength, const char* table) {
+    CString line;
+    line.Format("%s: def: %s, type: 0x%X, len: %d (mx: %d), flags: 0x%X, dec: %d", field.name,
+                field.def != nullptr ? field.def : "(null)", static_cast<unsigned int>(field.type),
+                static_cast<int>(field.length), static_cast<int>(maxLength), field.flags,
+                static_cast<int>(field.decimals));
+    const char* columnTable = field.table != nullptr ? field.table : "";
+    if (!SameTableName(columnTable, table)) {
+        line += " table: ";
+        line += columnTable;
+    }
+    return line;
+}
