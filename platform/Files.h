@@ -75,7 +75,8 @@ public:
 
     // Returns FALSE (and fills *error when given) if the file cannot be opened or locked.
     BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr);
-    // Reads one line without its line end; FALSE at end of file with nothing read.
+    // Reads one line without its line end; FALSE at end of file with nothing read. Throws
+    // CFileException when the read itself fails.
     BOOL ReadString(CString& line);
     // Writes text, "\n" becoming CR LF in text mode. Throws CFileException on failure.
     void WriteString(const char* text);
