@@ -1,0 +1,186 @@
+"""A private desktop for end-to-end tests: Xvfb, openbox and an accessibility bus.
+
+Everything runs in this process's own session bus and X display, so tests can run side by
+side and never touch the user's desktop. Each wait has a time-out with a message that says
+what did not happen.
+"""
+
+import os
+import select
+import subprocess
+import time
+from pathlib import Path
+
+
+class E2EError(Exception):
+    """A step of an end-to-end test did not happen as it should."""
+
+
+def wait_until(what, condition, timeout):
+    """Polls condition until it returns something true; returns that or raises E2EError."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise E2EError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.1)
+
+
+def read_line_from(fd, what, timeout):
+    """Reads one line that a starting program writes to a pipe, within the time-out."""
+    data = b""
+    deadline = time.monotonic() + timeout
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise E2EError(f"timed out after {timeout} s waiting for {what}")
+        chunk = os.read(fd, 256)
+        if not chunk:
+            raise E2EError(f"{what}: the program ended without answering")
+        data += chunk
+    return data.decode().strip()
+
+
+def run(argv, env=None, timeout=30, check=True):
+    """Runs a helper program to its end and returns its standard output."""
+    try:
+        done = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired as error:
+        raise E2EError(f"{argv[0]} did not finish within {timeout} s") from error
+    if check and done.returncode != 0:
+        raise E2EError(f"{' '.join(argv)} failed ({done.returncode}): {done.stderr.strip()}")
+    return done.stdout
+
+
+def stop(process, timeout=10):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+class Desktop:
+    """Xvfb with openbox and an accessibility bus; use it as a context manager."""
+
+    def __init__(self, scratch: Path):
+        self.scratch = scratch
+        self.processes = []
+        self.env = dict(os.environ)
+
+    def __enter__(self):
+        try:
+            self._start_session_bus()
+            self._start_xvfb()
+            self._start_window_manager()
+            self._start_accessibility_bus()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            stop(process)
+        self.processes.clear()
+        return False
+
+    def _spawn(self, argv, log_name, pass_fds=()):
+        log = open(self.scratch / log_name, "wb")
+        process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT, pass_fds=pass_fds,
+                                   start_new_session=True)
+        log.close()
+        self.processes.append(process)
+        return process
+
+    def _spawn_and_read(self, argv, log_name, what):
+        """Starts a program that writes one line (an address, a number) to a given fd."""
+        reader, writer = os.pipe()
+        try:
+            self._spawn([arg.replace("{fd}", str(writer)) for arg in argv], log_name,
+                        pass_fds=(writer,))
+            os.close(writer)
+            writer = -1
+            return read_line_from(reader, what, 30)
+        finally:
+            os.close(reader)
+            if writer >= 0:
+                os.close(writer)
+
+    def _start_session_bus(self):
+        address = self._spawn_and_read(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"],
+            "dbus.log", "the session bus")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        for name in ("XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
+            folder = self.scratch / name.lower()
+            folder.mkdir(mode=0o700)
+            self.env[name] = str(folder)
+
+    def _start_xvfb(self):
+        number = self._spawn_and_read(
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            "xvfb.log", "Xvfb to start")
+        self.env["DISPLAY"] = f":{number}"
+
+    def _start_window_manager(self):
+        self._spawn(["openbox", "--sm-disable"], "openbox.log")
+        wait_until("openbox to manage the display",
+                   lambda: "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                              self.env, check=False), 30)
+
+    def _start_accessibility_bus(self):
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi.log")
+        has_owner = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                     "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                     "string:org.a11y.Bus"]
+        wait_until("the accessibility bus",
+                   lambda: "boolean true" in run(has_owner, self.env, check=False), 30)
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+        # pyatspi in this process must find the same buses.
+        for name in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "XDG_RUNTIME_DIR"):
+            os.environ[name] = self.env[name]
+
+    # --- the screen, as a user sees it ---
+
+    def xdotool(self, *args, timeout=15, check=True):
+        return run(["xdotool", *args], self.env, timeout=timeout, check=check)
+
+    def visible_windows(self, name):
+        """Ids of the mapped windows whose title is exactly name."""
+        out = self.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False)
+        return [int(line) for line in out.split()]
+
+    def window_title(self, window):
+        return self.xdotool("getwindowname", str(window)).strip()
+
+    def geometry(self, window):
+        """x, y, width, height of a window on the screen."""
+        out = self.xdotool("getwindowgeometry", "--shell", str(window))
+        values = dict(line.split("=", 1) for line in out.split())
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def click(self, window, x, y):
+        """Activates the window and clicks at a point relative to it."""
+        self.xdotool("windowactivate", "--sync", str(window))
+        self.xdotool("mousemove", "--sync", "--window", str(window), str(x), str(y))
+        self.xdotool("click", "1")
+
+    def press(self, window, key):
+        self.xdotool("windowactivate", "--sync", str(window))
+        self.xdotool("key", key)
+
+    def is_iconic(self, window):
+        return "Iconic" in run(["xprop", "-id", str(window), "WM_STATE"], self.env, check=False)
+
+    def screenshot(self, path: Path):
+        path.parent.mkdir(parents=True, exist_ok=True)
+        run(["import", "-window", "root", str(path)], self.env, timeout=30)
+        return path

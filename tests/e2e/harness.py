@@ -1,0 +1,99 @@
+"""What every end-to-end scenario shares: arguments, a scratch folder, the desktop, the demo
+server, the program, screenshots, and clean-up and diagnostics however the scenario ends."""
+
+import argparse
+import shutil
+import signal
+import sys
+import tempfile
+import traceback
+from pathlib import Path
+
+from desktop import Desktop, E2EError
+from korvander import DemoServer, Korvander
+
+# No scenario may take longer; CTest's own time-out is the last resort.
+SCENARIO_SECONDS = 100
+
+
+class Scenario:
+    def __init__(self, name, args, scratch, desktop):
+        self.name = name
+        self.args = args
+        self.scratch = scratch
+        self.desktop = desktop
+        self.server = None
+        self.app = None
+        self.shots = 0
+
+    def demo_server(self):
+        self.server = DemoServer(self.args.demo_setup, self.scratch / "demo")
+        return self.server
+
+    def start_korvander(self, workdir: Path, socket: str):
+        self.app = Korvander(self.args.korvander, workdir, self.desktop, socket)
+        return self.app
+
+    def screenshot(self, label):
+        self.shots += 1
+        path = self.args.artifacts / f"{self.name}-{self.shots:02d}-{label}.png"
+        self.desktop.screenshot(path)
+        print(f"  screenshot {path}")
+
+    def check(self, condition, message):
+        if not condition:
+            raise E2EError(message)
+        print(f"  ok: {message}")
+
+    def clean_up(self):
+        if self.app:
+            self.app.stop()
+        if self.server:
+            self.server.stop()
+
+
+def on_alarm(*_):
+    raise E2EError(f"the scenario took longer than {SCENARIO_SECONDS} s")
+
+
+def run(name, body):
+    """Runs body(scenario) and exits with 0 when it passed, 1 when not."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--korvander", type=Path, required=True)
+    parser.add_argument("--demo-setup", type=Path, required=True)
+    parser.add_argument("--artifacts", type=Path, required=True)
+    args = parser.parse_args()
+    if not args.korvander.exists():
+        sys.exit(f"{name}: {args.korvander} is not built")
+
+    # A short folder: the server's socket lives in it.
+    scratch = Path(tempfile.mkdtemp(prefix="korvander-e2e.", dir="/tmp"))
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.alarm(SCENARIO_SECONDS)
+    scenario = None
+    passed = False
+    try:
+        with Desktop(scratch) as desktop:
+            scenario = Scenario(name, args, scratch, desktop)
+            try:
+                body(scenario)
+                passed = True
+            except Exception:
+                traceback.print_exc()
+                shot = args.artifacts / f"{name}-failure.png"
+                try:
+                    desktop.screenshot(shot)
+                    print(f"screenshot at failure: {shot}")
+                except E2EError:
+                    pass
+                if scenario.app:
+                    print("Korvander's output:\n" + scenario.app.output())
+            finally:
+                scenario.clean_up()
+    except E2EError:
+        traceback.print_exc()
+    finally:
+        signal.alarm(0)
+        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"{name}: {'passed' if passed else 'FAILED'}")
+    sys.exit(0 if passed else 1)
