@@ -1,0 +1,59 @@
+#include "platform/qt/HelpWindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kObjectName = "KorvanderHelp";
+constexpr int kColumns = 80;
+constexpr int kRows = 32;
+
+QWidget* OpenHelpWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == kObjectName)
+            return window;
+    }
+    return nullptr;
+}
+
+QPlainTextEdit* HelpTextView(QWidget* parent) {
+    auto* view = new QPlainTextEdit(parent);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);  // the text is laid out already
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setAccessibleName(QStringLiteral("Help text"));
+    const std::string_view text = ProgramHelpText();
+    view->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QFontMetrics metrics(view->font());
+    view->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('x')) * kColumns +
+                             view->verticalScrollBar()->sizeHint().width(),
+                         metrics.lineSpacing() * kRows);
+    return view;
+}
+
+}  // namespace
+
+void ShowHelpWindow(const char* title) {
+    if (QWidget* open = OpenHelpWindow()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    // Owned by the modal dialog, if one runs: a window of its own would be blocked by it.
+    auto* window = new QDialog(QApplication::activeModalWidget());
+    window->setObjectName(kObjectName);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QString::fromLocal8Bit(title));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(HelpTextView(window));
+    layout->addWidget(buttons);
+    window->show();
+}
