@@ -1,0 +1,29 @@
+// Ties a control object (a CWnd such as CTreeCtrl) to the widget it was attached to by
+// DDX_Control: whichever of the two goes first, the other is told.
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+#include "platform/Window.h"
+
+class Attachment : public QObject {
+public:
+    Attachment(CWnd& window, QWidget* widget) : QObject(widget), m_window(&window) {
+        window.m_hWnd = widget;
+    }
+    ~Attachment() override {
+        if (m_window)
+            m_window->m_hWnd = nullptr;
+    }
+
+    // The control object is going away: forget it and leave the widget alone.
+    static void Detach(CWnd& window);
+
+private:
+    CWnd* m_window;
+};
+
+inline QWidget* WidgetOf(const CWnd* window) {
+    return window ? static_cast<QWidget*>(window->m_hWnd) : nullptr;
+}

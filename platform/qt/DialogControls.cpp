@@ -1,0 +1,163 @@
+#include "platform/qt/DialogControls.h"
+
+#include <strings.h>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <limits>
+
+#include "platform/qt/QtText.h"
+#include "platform/qt/WindowStyles.h"
+
+namespace {
+
+bool ClassIs(const DialogControl& control, const char* name) {
+    return strcasecmp(control.windowClass.c_str(), name) == 0;
+}
+
+QWidget* CreateButton(const DialogControl& control, QWidget* parent) {
+    auto* button = new QPushButton(ToQt(control.text.c_str()), parent);
+    if ((control.style & styles::BS_TYPEMASK) == styles::BS_DEFPUSHBUTTON)
+        button->setDefault(true);
+    return button;
+}
+
+QWidget* CreateEdit(const DialogControl& control, QWidget* parent) {
+    auto* edit = new QLineEdit(ToQt(control.text.c_str()), parent);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setReadOnly((control.style & styles::ES_READONLY) != 0);
+    if (control.style & styles::ES_PASSWORD)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QWidget* CreateLabel(const DialogControl& control, QWidget* parent) {
+    auto* label = new QLabel(ToQt(control.text.c_str()), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if ((control.style & styles::SS_TYPEMASK) == styles::SS_CENTER)
+        horizontal = Qt::AlignHCenter;
+    else if ((control.style & styles::SS_TYPEMASK) == styles::SS_RIGHT)
+        horizontal = Qt::AlignRight;
+    label->setAlignment(horizontal | Qt::AlignTop);
+    return label;
+}
+
+QWidget* CreateTree(const DialogControl& control, QWidget* parent) {
+    auto* tree = new QTreeView(parent);
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated((control.style & styles::TVS_LINESATROOT) != 0);
+    tree->setItemsExpandable(true);
+    tree->setUniformRowHeights(true);  // keeps very long trees quick to lay out
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setDragEnabled(false);
+    tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setAnimated(false);
+    return tree;
+}
+
+QString WithoutMnemonics(QString text) {
+    text.replace(QLatin1String("&&"), QChar(0x1));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0x1), QLatin1Char('&'));
+    return text;
+}
+
+bool OverlapsVertically(const DialogControl& a, const DialogControl& b) {
+    return a.y < b.y + b.cy && b.y < a.y + a.cy;
+}
+
+// The static text that ends nearest to the control's left edge on the same row.
+int LabelOnTheLeft(const std::vector<DialogControl>& controls, std::size_t index) {
+    const DialogControl& target = controls[index];
+    int best = -1;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const DialogControl& candidate = controls[i];
+        if (KindOf(candidate) != ControlKind::Label || candidate.text.empty())
+            continue;
+        if (candidate.x + candidate.cx > target.x + 2 || !OverlapsVertically(candidate, target))
+            continue;
+        if (best < 0 || candidate.x + candidate.cx > controls[best].x + controls[best].cx)
+            best = static_cast<int>(i);
+    }
+    return best;
+}
+
+QString KindName(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Edit:
+            return QStringLiteral("Edit box");
+        case ControlKind::Tree:
+            return QStringLiteral("Tree view");
+        default:
+            return QStringLiteral("Control");
+    }
+}
+
+}  // namespace
+
+ControlKind KindOf(const DialogControl& control) {
+    if (ClassIs(control, "Button"))
+        return ControlKind::Button;
+    if (ClassIs(control, "Edit"))
+        return ControlKind::Edit;
+    if (ClassIs(control, "Static"))
+        return ControlKind::Label;
+    if (ClassIs(control, "SysTreeView32"))
+        return ControlKind::Tree;
+    return ControlKind::Other;
+}
+
+QWidget* CreateControl(const DialogControl& control, QWidget* parent) {
+    QWidget* widget = nullptr;
+    switch (KindOf(control)) {
+        case ControlKind::Button:
+            widget = CreateButton(control, parent);
+            break;
+        case ControlKind::Edit:
+            widget = CreateEdit(control, parent);
+            break;
+        case ControlKind::Label:
+            widget = CreateLabel(control, parent);
+            break;
+        case ControlKind::Tree:
+            widget = CreateTree(control, parent);
+            break;
+        case ControlKind::Other:
+            widget = new QWidget(parent);
+            break;
+    }
+    widget->setProperty(kControlIdProperty, control.id);
+    widget->setObjectName(QStringLiteral("control%1").arg(control.id));
+    const bool focusable = KindOf(control) != ControlKind::Label;
+    if (focusable)
+        widget->setFocusPolicy((control.style & styles::WS_TABSTOP) ? Qt::StrongFocus
+                                                                    : Qt::ClickFocus);
+    widget->setEnabled((control.style & styles::WS_DISABLED) == 0);
+    widget->setVisible((control.style & styles::WS_VISIBLE) != 0);
+    return widget;
+}
+
+void NameControls(const std::vector<DialogControl>& controls,
+                  const std::vector<QWidget*>& widgets) {
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const ControlKind kind = KindOf(controls[i]);
+        if (kind == ControlKind::Label)
+            continue;  // Qt names a label by its current text, which a status line needs
+        if (kind == ControlKind::Button) {
+            widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[i].text.c_str())));
+            continue;
+        }
+        const int label = LabelOnTheLeft(controls, i);
+        if (label < 0) {
+            widgets[i]->setAccessibleName(KindName(kind));
+            continue;
+        }
+        widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[label].text.c_str())));
+        if (auto* buddy = qobject_cast<QLabel*>(widgets[label]))
+            buddy->setBuddy(widgets[i]);
+    }
+}

@@ -1,0 +1,20 @@
+// The widgets of a dialog template's controls, by window class: "Button" -> QPushButton,
+// "Edit" -> QLineEdit, "Static" -> QLabel, "SysTreeView32" -> QTreeView. Each keeps its id in
+// the dynamic property "controlId" and carries an accessible name.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "platform/Resources.h"
+
+inline constexpr const char* kControlIdProperty = "controlId";
+
+enum class ControlKind { Button, Edit, Label, Tree, Other };
+
+ControlKind KindOf(const DialogControl& control);
+QWidget* CreateControl(const DialogControl& control, QWidget* parent);
+// Names the controls for assistive tools: buttons by their text, edit boxes and trees by the
+// label on their left (which also becomes the label's buddy) or else by their kind. Labels
+// are left to Qt, which names them by their current text.
+void NameControls(const std::vector<DialogControl>& controls, const std::vector<QWidget*>& widgets);

@@ -1,0 +1,74 @@
+#include "platform/qt/DialogUnits.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <array>
+#include <cstdlib>
+
+#include "platform/qt/QtText.h"
+#include "platform/qt/WindowStyles.h"
+
+namespace {
+
+// Fonts of the original platform that stand for "the system's dialog font".
+bool IsStandInFamily(const std::string& family) {
+    static const std::array<const char*, 5> names = {"", "MS Sans Serif", "MS Shell Dlg",
+                                                     "MS Shell Dlg 2", "System"};
+    for (const char* name : names) {
+        if (family == name)
+            return true;
+    }
+    return false;
+}
+
+// What the original platform falls back to when a font gives no usable metrics.
+constexpr DialogBaseUnits kFallbackUnits{6, 13};
+
+}  // namespace
+
+QFont DialogFont(const DialogTemplate& dialog) {
+    QFont font = QApplication::font();
+    if ((dialog.style & styles::DS_SETFONT) == 0 || dialog.fontPointSize <= 0)
+        return font;
+    const QString family = ToQt(dialog.fontName.c_str());
+    if (!IsStandInFamily(dialog.fontName) && QFontDatabase::hasFamily(family))
+        font.setFamily(family);
+    font.setPointSize(dialog.fontPointSize);
+    if (dialog.fontWeight > 0)
+        font.setWeight(static_cast<QFont::Weight>(qBound(100, dialog.fontWeight, 900)));
+    font.setItalic(dialog.fontItalic);
+    return font;
+}
+
+DialogBaseUnits MeasureBaseUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    DialogBaseUnits units{(width / 26 + 1) / 2, metrics.height()};
+    if (units.x <= 0 || units.y <= 0)
+        return kFallbackUnits;
+    return units;
+}
+
+int MulDiv(int value, int numerator, int denominator) {
+    if (denominator == 0)
+        return -1;
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = std::llabs(static_cast<long long>(denominator)) / 2;
+    const bool negative = (product < 0) != (denominator < 0);
+    const long long magnitude = (std::llabs(product) + half) / std::llabs(denominator);
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+int DluToPixelsX(int dlu, DialogBaseUnits units) {
+    return MulDiv(dlu, units.x, 4);
+}
+int DluToPixelsY(int dlu, DialogBaseUnits units) {
+    return MulDiv(dlu, units.y, 8);
+}
+
+QRect DluRectToPixels(int x, int y, int cx, int cy, DialogBaseUnits units) {
+    return {DluToPixelsX(x, units), DluToPixelsY(y, units), DluToPixelsX(cx, units),
+            DluToPixelsY(cy, units)};
+}

@@ -1,0 +1,22 @@
+// What an HICON points at: the images of one icon group, turned into a QIcon on first use
+// (a QIcon needs the application object, an icon may be loaded before it exists).
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+struct IconData {
+    std::vector<QImage> images;
+    QIcon Icon() const;
+
+private:
+    mutable QIcon m_icon;
+};
+
+// Loads an icon group of the program's resources once; the layer keeps it for the program's
+// life. Null when the group is missing or cannot be decoded.
+HICON LoadIconGroup(UINT resourceId);
+QIcon IconOf(HICON icon);

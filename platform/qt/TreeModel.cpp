@@ -1,0 +1,142 @@
+#include "platform/qt/TreeModel.h"
+
+#include <QTreeView>
+#include <algorithm>
+
+#include "platform/TreeCtrl.h"
+#include "platform/qt/Attachment.h"
+
+TreeModel::TreeModel(TreeStore& store, QObject* parent)
+    : QAbstractItemModel(parent), m_store(&store), m_shownEnd(store.ItemCount() + 1) {
+    store.SetObserver(this);
+}
+
+TreeModel::~TreeModel() {
+    if (m_store && m_store->Observer() == this)
+        m_store->SetObserver(nullptr);
+}
+
+void TreeModel::Detach() {
+    beginResetModel();
+    if (m_store && m_store->Observer() == this)
+        m_store->SetObserver(nullptr);
+    m_store = nullptr;
+    m_shownEnd = 1;
+    endResetModel();
+}
+
+void TreeModel::ItemsAppended() {
+    if (m_publishQueued)
+        return;
+    m_publishQueued = true;
+    QMetaObject::invokeMethod(this, &TreeModel::Publish, Qt::QueuedConnection);
+}
+
+void TreeModel::Publish() {
+    m_publishQueued = false;
+    if (m_store == nullptr || m_store->ItemCount() + 1 == m_shownEnd)
+        return;
+    if (m_shownEnd == 1) {
+        // From empty a reset is cheapest: the view has nothing to keep.
+        beginResetModel();
+        m_shownEnd = m_store->ItemCount() + 1;
+        endResetModel();
+        return;
+    }
+    // Items are only ever appended, so every shown index keeps its place and expansion.
+    emit layoutAboutToBeChanged();
+    m_shownEnd = m_store->ItemCount() + 1;
+    emit layoutChanged();
+}
+
+void TreeModel::AboutToClear() {
+    beginResetModel();
+}
+
+void TreeModel::Cleared() {
+    m_shownEnd = 1;
+    endResetModel();
+}
+
+TreeStore::ItemId TreeModel::IdOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<TreeStore::ItemId>(index.internalId()) : TreeStore::kTop;
+}
+
+std::size_t TreeModel::ShownChildren(TreeStore::ItemId id) const {
+    if (m_store == nullptr || id >= m_shownEnd)
+        return 0;
+    const std::size_t count = m_store->ChildCount(id);
+    if (m_shownEnd > m_store->ItemCount())
+        return count;
+    // Children are in id order: count those that existed at the last publish.
+    std::size_t low = 0, high = count;
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (m_store->Child(id, middle) < m_shownEnd)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (m_store == nullptr || row < 0 || column != 0)
+        return {};
+    const TreeStore::ItemId parentId = IdOf(parent);
+    if (static_cast<std::size_t>(row) >= ShownChildren(parentId))
+        return {};
+    return createIndex(row, 0, quintptr{m_store->Child(parentId, static_cast<std::size_t>(row))});
+}
+
+QModelIndex TreeModel::parent(const QModelIndex& child) const {
+    const TreeStore::ItemId id = IdOf(child);
+    if (m_store == nullptr || !m_store->IsItem(id))
+        return {};
+    const TreeStore::ItemId parentId = m_store->Parent(id);
+    if (parentId == TreeStore::kTop)
+        return {};
+    return createIndex(static_cast<int>(m_store->Row(parentId)), 0, quintptr{parentId});
+}
+
+int TreeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0)
+        return 0;
+    return static_cast<int>(std::min<std::size_t>(ShownChildren(IdOf(parent)), INT_MAX));
+}
+
+int TreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+bool TreeModel::hasChildren(const QModelIndex& parent) const {
+    const TreeStore::ItemId id = IdOf(parent);
+    if (m_store == nullptr || id >= m_shownEnd)
+        return false;
+    // The children flag promises children: the view offers an expand button before any come.
+    return (id != TreeStore::kTop && m_store->ChildrenFlag(id)) || ShownChildren(id) > 0;
+}
+
+QVariant TreeModel::data(const QModelIndex& index, int role) const {
+    if (m_store == nullptr || !index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const std::string_view text = m_store->Text(IdOf(index));
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+TreeModel* ModelOf(const CTreeCtrl& control) {
+    auto* view = qobject_cast<QTreeView*>(WidgetOf(&control));
+    return view ? qobject_cast<TreeModel*>(view->model()) : nullptr;
+}
+
+void ShowTreeInView(CTreeCtrl& control, QTreeView* view) {
+    if (auto* old = qobject_cast<TreeModel*>(view->model())) {
+        view->setModel(nullptr);
+        delete old;
+    }
+    view->setModel(new TreeModel(control.Store(), view));
+}

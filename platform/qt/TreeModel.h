@@ -1,0 +1,50 @@
+// A read-only item model over a TreeStore. The store may grow by many thousands of items in
+// one command; the model shows a snapshot (the items that existed when the view was last
+// told) and tells the view once per burst, from the event loop, so the view never sees a
+// structure it was not told about and is not flooded with one signal per item.
+#pragma once
+
+#include <QAbstractItemModel>
+
+#include "platform/TreeStore.h"
+
+class CTreeCtrl;
+class QTreeView;
+
+class TreeModel : public QAbstractItemModel, private TreeStoreObserver {
+    Q_OBJECT
+
+public:
+    TreeModel(TreeStore& store, QObject* parent);
+    ~TreeModel() override;
+
+    // The store is going away: show nothing from now on.
+    void Detach();
+    // Brings the view up to date now rather than from the event loop.
+    void Publish();
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void ItemsAppended() override;
+    void AboutToClear() override;
+    void Cleared() override;
+
+    TreeStore::ItemId IdOf(const QModelIndex& index) const;
+    std::size_t ShownChildren(TreeStore::ItemId id) const;
+
+    TreeStore* m_store;
+    std::size_t m_shownEnd = 1;  // ids below this are shown
+    bool m_publishQueued = false;
+};
+
+// Shows the control's items in the view (DDX_Control of a tree).
+void ShowTreeInView(CTreeCtrl& control, QTreeView* view);
+// The model showing the control's items, if it is attached to a view.
+TreeModel* ModelOf(const CTreeCtrl& control);

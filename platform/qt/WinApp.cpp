@@ -1,0 +1,97 @@
+#include "platform/WinApp.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <exception>
+
+#include "platform/qt/AppTitle.h"
+#include "platform/qt/IconData.h"
+#include "platform/qt/MessageBoxes.h"
+#include "platform/qt/SessionEnd.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+bool AnyWindowVisible() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(const char* appName) : m_title(appName ? appName : "") {
+    if (m_title.IsEmpty())
+        m_title = ExecutableTitle();
+    m_pszAppName = m_title.c_str();
+    if (g_app == nullptr)
+        g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+int CWinApp::DoMessageBox(const char* prompt, UINT type, UINT /*helpId*/) {
+    return ShowMessageBox(m_pszAppName, prompt, CompleteMessageBoxType(type));
+}
+
+int AfxMessageBox(const char* text, UINT type, UINT helpId) {
+    if (CWinApp* app = AfxGetApp())
+        return app->DoMessageBox(text, type, helpId);
+    const CString title = ExecutableTitle();
+    return ShowMessageBox(title, text, CompleteMessageBoxType(type));
+}
+
+HICON CWinApp::LoadIcon(UINT resourceId) const {
+    return LoadIconGroup(resourceId);
+}
+
+void CWinApp::OnHelp() {
+    CString text;
+    text.Format(
+        "%s looks after a MySQL-compatible server on this computer.\n\n"
+        "Keep the paths of the server program and of its administration program, start and "
+        "stop the server, and press Show Info to see its databases, processes and connection.",
+        m_pszAppName);
+    DoMessageBox(text, MB_OK | MB_ICONINFORMATION, 0);
+}
+
+int CWinApp::Run(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLocal8Bit(m_pszAppName));
+    InstallSessionEndHandling();
+    try {
+        if (!InitInstance())
+            return ExitInstance();
+        // An application that keeps windows of its own runs until the last one closes.
+        if (AnyWindowVisible())
+            application.exec();
+        return ExitInstance();
+    } catch (const std::exception& e) {
+        CString text;
+        text.Format("%s cannot go on: %s", m_pszAppName, e.what());
+        DoMessageBox(text, MB_OK | MB_ICONSTOP, 0);
+        return 1;
+    }
+}

@@ -1,0 +1,160 @@
+// The application object's services: message boxes, the file dialog and the end of session.
+#include <signal.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
+
+#include "LayerTestDialog.h"
+#include "RecordedBoxes.h"
+#include "platform/FileDialog.h"
+#include "platform/ScriptedAnswers.h"
+#include "platform/WinApp.h"
+#include "platform/qt/FileFilter.h"
+#include "platform/qt/SessionEnd.h"
+
+// The layer finds the program's application object as it finds the real program's.
+CWinApp testApp;
+
+namespace {
+
+TEST(WinApp, TitleIsTheExecutablesNameWithoutExtension) {
+    EXPECT_EQ(AfxGetApp(), &testApp);
+    EXPECT_STREQ(testApp.m_pszAppName, "platform_qt_tests");
+    CWinApp named("Given Name");
+    EXPECT_STREQ(named.m_pszAppName, "Given Name");
+    EXPECT_EQ(AfxGetApp(), &testApp);  // the first one stays the application
+}
+
+TEST(MessageBoxes, OkAndOkCancelBoxesWithoutIconGetTheExclamation) {
+    struct Case {
+        UINT asked, shown;
+    };
+    const Case cases[] = {
+        {MB_OK, MB_OK | MB_ICONEXCLAMATION},
+        {MB_OKCANCEL, MB_OKCANCEL | MB_ICONEXCLAMATION},
+        {MB_OK | MB_ICONSTOP, MB_OK | MB_ICONSTOP},
+        {MB_OKCANCEL | MB_ICONINFORMATION, MB_OKCANCEL | MB_ICONINFORMATION},
+        {MB_OKCANCEL | MB_ICONQUESTION, MB_OKCANCEL | MB_ICONQUESTION},
+        {0x4 /* yes/no */, 0x4},
+    };
+    for (const Case& c : cases) {
+        RecordedBoxes boxes(IDCANCEL);
+        EXPECT_EQ(AfxMessageBox("text", c.asked), IDCANCEL);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].type, c.shown) << "asked 0x" << std::hex << c.asked;
+        EXPECT_EQ(boxes.Boxes()[0].caption, "platform_qt_tests");
+        EXPECT_EQ(boxes.Boxes()[0].text, "text");
+    }
+}
+
+TEST(FileFilter, BarSeparatedPairsBecomeQtNameFilters) {
+    struct Case {
+        const char* filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"mysql* Files (mysql*)|mysql*|All Files (*)|*||",
+         {"mysql* Files (mysql*)", "All Files (*)"}},
+        {"Text|*.txt;*.log||", {"Text (*.txt *.log)"}},
+        {"Programs|mysqld|Everything|*", {"Programs (mysqld)", "Everything (*)"}},
+        {"Dangling|*.a|Description only||", {"Dangling (*.a)"}},
+        {"No pattern||", {}},
+        {"", {}},
+        {nullptr, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseFileFilter(c.filter), c.expected) << (c.filter ? c.filter : "(null)");
+}
+
+TEST(FileDialog, TheAnswererGetsTheRequestAsPassed) {
+    FileDialogRequest seen;
+    SetFileDialogAnswerer([&](const FileDialogRequest& request) {
+        seen = request;
+        return FileDialogAnswer{true, "/usr/sbin/mysqld"};
+    });
+    const DWORD flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    CFileDialog dialog(TRUE, "mysql*", "/opt/my sql/mysqld", flags, "A|a*||");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetPathName(), "/usr/sbin/mysqld");
+    EXPECT_TRUE(seen.open);
+    EXPECT_EQ(seen.defaultExt, "mysql*");
+    EXPECT_EQ(seen.fileName, "/opt/my sql/mysqld");
+    EXPECT_EQ(seen.flags, flags);
+    EXPECT_EQ(seen.filter, "A|a*||");
+
+    SetFileDialogAnswerer([](const FileDialogRequest&) { return FileDialogAnswer{}; });
+    CFileDialog cancelled(TRUE, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_EQ(cancelled.GetPathName(), "");
+}
+
+// The real file dialog, driven as a user would: it opens on the given file's folder with the
+// first filter chosen, and refuses nothing that exists.
+TEST(FileDialog, TheQtDialogStartsAtTheGivenFileAndReturnsTheChoice) {
+    SetFileDialogAnswerer(nullptr);
+    const QString folder = QDir::temp().filePath("kv-file-dialog-test");
+    QDir().mkpath(folder);
+    QFile(folder + "/mysqld").open(QIODevice::WriteOnly);
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (shown == nullptr) {
+            ADD_FAILURE() << "no file dialog";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        EXPECT_TRUE(shown->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(shown->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(shown->directory().absolutePath(), QDir(folder).absolutePath());
+        EXPECT_EQ(shown->selectedNameFilter(), "mysql* Files (mysql*)");
+        EXPECT_TRUE(shown->defaultSuffix().isEmpty());  // a pattern is no extension
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    CFileDialog dialog(TRUE, "mysql*", (folder + "/mysqld").toLocal8Bit().constData(),
+                       OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                       "mysql* Files (mysql*)|mysql*|All Files (*)|*||");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetPathName(), CString((folder + "/mysqld").toLocal8Bit().toStdString()));
+    QDir(folder).removeRecursively();
+}
+
+TEST_F(OpenDialogTest, EndOfSessionRefusedKeepsTheDialogRunning) {
+    dialog.endSessionAnswer = FALSE;
+    EXPECT_FALSE(QueryEndSession());
+    EXPECT_EQ(dialog.endSessionQueries, 1);
+    EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
+}
+
+TEST_F(OpenDialogTest, EndOfSessionAllowedEndsTheDialogWithoutSaving) {
+    dialog.m_strName = "kept";
+    dialog.UpdateData(FALSE);
+    DialogTestAccess::Control(dialog, IDC_NAME)->setProperty("text", "typed");
+    EXPECT_TRUE(QueryEndSession());
+    EXPECT_EQ(DialogTestAccess::EndCode(dialog), IDCANCEL);
+    EXPECT_EQ(dialog.m_strName, "kept");  // nothing pulled
+    EXPECT_EQ(dialog.okCalls, 0);
+}
+
+TEST(SessionEnd, AStopSignalAsksTheOpenDialog) {
+    InstallSessionEndHandling();
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        LayerTestDialog refusing;
+        refusing.endSessionAnswer = FALSE;
+        ASSERT_TRUE(DialogTestAccess::Create(refusing));
+        raise(signalNumber);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return refusing.endSessionQueries == 1; }));
+        EXPECT_FALSE(DialogTestAccess::EndCode(refusing).has_value());
+
+        LayerTestDialog agreeing;
+        const INT_PTR code = DialogTestAccess::RunModal(agreeing, [&] { raise(signalNumber); });
+        EXPECT_EQ(code, IDCANCEL);
+        EXPECT_EQ(agreeing.endSessionQueries, 1);
+    }
+}
+
+}  // namespace
