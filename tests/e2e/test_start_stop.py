@@ -18,13 +18,15 @@ def wait_for_status(app, expected, timeout=15):
 
 
 def check_button_under_click(scenario, a11y, control):
-    """The point computed from the template lies on the button of that name."""
+    """The point computed from the template lies on the button of that name. Both are taken
+    relative to the dialog: window managers differ in what they call a window's position."""
     name, rect = control
+    dialog = accessibility.find(a11y, "dialog", lambda text: text == "Korvander", "'Korvander'")
     button = accessibility.find(a11y, "push button", lambda text: text == name, f"'{name}'")
-    wx, wy, _, _ = scenario.desktop.geometry(scenario.app.window)
-    px, py = scenario.app.point(rect)
+    dx, dy, _, _ = dialog.extents()
     bx, by, bw, bh = button.extents()
-    scenario.check(bx <= wx + px < bx + bw and by <= wy + py < by + bh,
+    px, py = scenario.app.point(rect)
+    scenario.check(bx <= dx + px < bx + bw and by <= dy + py < by + bh,
                    f"the click point for '{name}' lies on that button")
 
 
