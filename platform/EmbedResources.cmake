@@ -33,5 +33,12 @@ ${entries}    };
     return files;
 }
 ")
-    target_sources(${target} PRIVATE ${out})
+    # A library hands the file to each program that links it: the layer below refers to
+    # the files, so an archive member holding them would never be pulled in.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        target_sources(${target} PRIVATE ${out})
+    else()
+        target_sources(${target} INTERFACE ${out})
+    endif()
 endfunction()

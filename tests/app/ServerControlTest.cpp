@@ -1,0 +1,183 @@
+// Starting and stopping a real MariaDB server through the wrapper programs the user would
+// name in the dialog, and the probe that decides the status line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ProcessTable.h"
+#include "ScratchFolder.h"
+#include "ServerWrappers.h"
+#include "TestServer.h"
+#include "app/PanelApp.h"
+#include "app/ServerProbe.h"
+#include "tests/support/RecordedBoxes.h"
+
+namespace {
+
+using kvtest::ServerWrappers;
+using kvtest::TestServer;
+
+class ServerControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_server.PointClientHere();
+        m_wrappers = kvtest::WriteServerWrappers(m_server, m_folder.Path() + "/bin dir");
+        theApp.m_nServerRunning = 0;
+        theApp.m_strServerPath = m_wrappers.serverProgram;
+        theApp.m_strAdminPath = m_wrappers.adminProgram;
+    }
+
+    void StartThroughApp() {
+        theApp.StartServer();
+        ASSERT_TRUE(m_server.WaitUntilAnswering()) << m_server.Diagnostics();
+    }
+
+    std::string WriteScript(const std::string& name, const std::string& body) {
+        const std::string path = m_folder.Path() + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+
+    ScratchFolder m_folder;
+    TestServer m_server;
+    ServerWrappers m_wrappers;
+    RecordedBoxes m_boxes;
+};
+
+TEST_F(ServerControl, ProbeSeesTheServerUpAndDown) {
+    EXPECT_FALSE(ProbeServer());
+    m_server.Start();
+    EXPECT_TRUE(ProbeServer());
+    m_server.Stop();
+    EXPECT_FALSE(ProbeServer());
+}
+
+TEST_F(ServerControl, ProbeTakesARefusedDefaultUserAsNotRunning) {
+    m_server.Start();
+    // The library's default user is the login name; give every such account a password.
+    const std::string user = getenv("USER") != nullptr ? getenv("USER") : "root";
+    m_server.Execute("CREATE USER IF NOT EXISTS '" + user + "'@'localhost'");
+    m_server.Execute("ALTER USER '" + user + "'@'localhost' IDENTIFIED BY 'not-empty'");
+    EXPECT_FALSE(ProbeServer());
+}
+
+TEST_F(ServerControl, StartRunsTheServerProgramOnceWithItsPathAlone) {
+    StartThroughApp();
+    theApp.StartServer();
+    EXPECT_EQ(theApp.m_nServerRunning, 1);
+    ASSERT_EQ(m_wrappers.ServerStarts(), 1u);
+    EXPECT_EQ(ServerWrappers::Runs(m_wrappers.serverLog)[0], m_wrappers.serverProgram + " ");
+
+    // Detached: not our child and not in our session, so neither our exit nor a closed
+    // terminal reaches it.
+    const kvtest::ProcessInfo server = kvtest::ReadProcess(kvtest::ReadPidFile(m_server.PidFile()));
+    EXPECT_NE(server.parent, getpid());
+    EXPECT_NE(server.session, getsid(0));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(ServerControl, StopAsksThenRunsTheAdminProgramAndWaits) {
+    StartThroughApp();
+    m_boxes.Answer(IDOK);
+    EXPECT_TRUE(theApp.StopServer(TRUE));
+
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "Press OK to shutdown the MySQL server.");
+    EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    EXPECT_EQ(ServerWrappers::Runs(m_wrappers.adminLog),
+              std::vector<std::string>{m_wrappers.adminProgram + " -u root shutdown"});
+    EXPECT_FALSE(ProbeServer()) << "StopServer returned before the shutdown completed";
+    EXPECT_EQ(theApp.m_nServerRunning, 0);
+}
+
+TEST_F(ServerControl, CancelRunsNothing) {
+    StartThroughApp();
+    m_boxes.Answer(IDCANCEL);
+    EXPECT_FALSE(theApp.StopServer(TRUE));
+    EXPECT_TRUE(ServerWrappers::Runs(m_wrappers.adminLog).empty());
+    EXPECT_EQ(theApp.m_nServerRunning, 1);
+    EXPECT_TRUE(m_server.Answers());
+}
+
+TEST_F(ServerControl, NothingToStopMeansNoQuestion) {
+    EXPECT_TRUE(theApp.StopServer(TRUE));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_TRUE(ServerWrappers::Runs(m_wrappers.adminLog).empty());
+}
+
+TEST_F(ServerControl, MissingServerProgramIsReportedAndNotCounted) {
+    theApp.m_strServerPath = m_folder.Path() + "/no such/mysqld";
+    theApp.StartServer();
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_NE(m_boxes.Boxes()[0].text.find(m_folder.Path() + "/no such/mysqld"), std::string::npos);
+    EXPECT_NE(m_boxes.Boxes()[0].text.find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(theApp.m_nServerRunning, 0);
+}
+
+// A failed shutdown is reported with its exit status and its error output; whether the
+// server still counts as running is asked of the server itself.
+TEST_F(ServerControl, FailingAdminProgramIsReportedAndTheCounterFollowsAProbe) {
+    theApp.m_strAdminPath =
+        WriteScript("failing-admin", "echo \"Access denied for user 'root'\" >&2\nexit 3\n");
+    struct {
+        bool serverUp;
+        int counterAfter;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serverUp ? "server up" : "server down");
+        m_boxes.Clear();
+        if (c.serverUp) {
+            m_server.Start();
+        } else {
+            m_server.Stop();
+        }
+        theApp.m_nServerRunning = 1;
+        EXPECT_TRUE(theApp.StopServer(FALSE));
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        const std::string& text = m_boxes.Boxes()[0].text;
+        EXPECT_NE(text.find(theApp.m_strAdminPath.str()), std::string::npos) << text;
+        EXPECT_NE(text.find("exit status 3"), std::string::npos) << text;
+        EXPECT_NE(text.find("Access denied for user 'root'"), std::string::npos) << text;
+        EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
+    }
+}
+
+// The program is run directly: no shell ever sees its path.
+TEST_F(ServerControl, OddPathsReachTheChildAsOneArgument) {
+    const std::string dir = m_folder.Path() + "/it's a \"dir\"; $(touch pwned) `touch pwned`";
+    std::filesystem::create_directories(dir);
+    const std::string recorder = dir + "/mysql*d %s";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$#\" > \"$0.args\"\n";
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+
+    theApp.m_strServerPath = recorder;
+    theApp.m_strAdminPath = recorder;
+    theApp.StartServer();
+    ASSERT_TRUE(kvtest::WaitForFile(recorder + ".args"));
+    EXPECT_EQ(ScratchFolder::ReadPath(recorder + ".args"), recorder + "\n0\n");
+
+    std::filesystem::remove(recorder + ".args");
+    theApp.StopServer(FALSE);
+    EXPECT_EQ(ScratchFolder::ReadPath(recorder + ".args"), recorder + "\n3\n");
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/pwned"));
+}
+
+TEST_F(ServerControl, TwentyCyclesLeaveNoZombieAndNoDescriptor) {
+    const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        StartThroughApp();
+        ASSERT_TRUE(theApp.StopServer(FALSE));
+        ASSERT_EQ(theApp.m_nServerRunning, 0);
+        ASSERT_TRUE(m_server.WaitUntilGone());
+    }
+    EXPECT_EQ(m_wrappers.ServerStarts(), 20u);
+    EXPECT_EQ(kvtest::OpenDescriptorCount(), descriptorsBefore);
+    EXPECT_EQ(kvtest::ZombieChildren(), 0u);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+#include "PanelDialogFixture.h"
+
+#include "Wait.h"
+
+std::vector<std::string> PanelDialogTest::WaitForRuns(const std::string& program,
+                                                      std::size_t count) {
+    kvtest::WaitFor([&] { return Runs(program).size() >= count; }, std::chrono::seconds(10));
+    return Runs(program);
+}

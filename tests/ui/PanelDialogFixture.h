@@ -1,0 +1,112 @@
+// The main dialog in a real (offscreen) window, with its working folder, scripted boxes and
+// file dialogs, and programs that only record how they were started.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClientSocket.h"
+#include "TempDir.h"
+#include "app/PanelApp.h"
+#include "platform/ScriptedAnswers.h"
+#include "platform/qt/DialogTestAccess.h"
+#include "tests/support/RecordedBoxes.h"
+#include "ui/PanelDlg.h"
+
+class PanelDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kvtest::PointClientAt(m_folder / "no-server.sock");
+        theApp.m_strWorkDir = m_folder.Path();
+        theApp.m_strBinDir = "/opt/db/bin";
+        theApp.m_strServerPath = "";
+        theApp.m_strAdminPath = "";
+        theApp.m_nServerRunning = 0;
+        m_serverProgram = WriteRecorder("mysqld");
+        m_otherServerProgram = WriteRecorder("other-mysqld");
+        m_adminProgram = WriteRecorder("mysqladmin");
+    }
+    void TearDown() override {
+        m_dialog.reset();
+        SetFileDialogAnswerer(nullptr);
+    }
+
+    // A program that appends "$0 $*" to <itself>.log and succeeds.
+    std::string WriteRecorder(const std::string& name) {
+        const std::string path = m_folder / name;
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$0 $*\" >> \"$0.log\"\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+    static std::vector<std::string> Runs(const std::string& program) {
+        std::ifstream in(program + ".log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    // Detached programs run on their own: wait until the log shows the expected number of runs.
+    static std::vector<std::string> WaitForRuns(const std::string& program, std::size_t count);
+
+    void WriteSettings(const std::string& server, const std::string& admin) {
+        std::ofstream(m_folder / "MySqlSettings.txt", std::ios::binary) << server << "\r\n"
+                                                                        << admin << "\r\n";
+    }
+    std::string Settings() const {
+        std::ifstream in(m_folder / "MySqlSettings.txt", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool SettingsExist() const { return std::filesystem::exists(m_folder / "MySqlSettings.txt"); }
+
+    CPanelDlg& Open() {
+        m_dialog = std::make_unique<CPanelDlg>();
+        EXPECT_TRUE(DialogTestAccess::Create(*m_dialog));
+        return *m_dialog;
+    }
+    QLineEdit* Edit(int id) const {
+        return qobject_cast<QLineEdit*>(DialogTestAccess::Control(*m_dialog, id));
+    }
+    QString StatusLine() const {
+        return qobject_cast<QLabel*>(DialogTestAccess::Control(*m_dialog, IDC_STATUS))->text();
+    }
+    void Click(int id) const {
+        auto* button = qobject_cast<QPushButton*>(DialogTestAccess::Control(*m_dialog, id));
+        ASSERT_NE(button, nullptr) << "no button " << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void Type(int id, const std::string& text) const {
+        QLineEdit* edit = Edit(id);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromStdString(text));
+    }
+    std::string Shown(int id) const { return Edit(id)->text().toStdString(); }
+
+    // Answers the next file dialogs; records what they were asked.
+    void AnswerFileDialogs(FileDialogAnswer answer) {
+        SetFileDialogAnswerer([this, answer](const FileDialogRequest& request) {
+            m_fileDialogs.push_back(request);
+            return answer;
+        });
+    }
+
+    kvtest::TempDir m_folder{"korvander-dialog"};
+    RecordedBoxes m_boxes;
+    std::unique_ptr<CPanelDlg> m_dialog;
+    std::vector<FileDialogRequest> m_fileDialogs;
+    std::string m_serverProgram;
+    std::string m_otherServerProgram;
+    std::string m_adminProgram;
+};
