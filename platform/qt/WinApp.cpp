@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/qt/AppTitle.h"
+#include "platform/qt/HelpWindow.h"
 #include "platform/qt/IconData.h"
 #include "platform/qt/MessageBoxes.h"
 #include "platform/qt/SessionEnd.h"
@@ -68,13 +69,7 @@ HICON CWinApp::LoadIcon(UINT resourceId) const {
 }
 
 void CWinApp::OnHelp() {
-    CString text;
-    text.Format(
-        "%s looks after a MySQL-compatible server on this computer.\n\n"
-        "Keep the paths of the server program and of its administration program, start and "
-        "stop the server, and press Show Info to see its databases, processes and connection.",
-        m_pszAppName);
-    DoMessageBox(text, MB_OK | MB_ICONINFORMATION, 0);
+    ShowHelpWindow(m_pszAppName);
 }
 
 int CWinApp::Run(int argc, char** argv) {

@@ -147,15 +147,25 @@ TEST_F(OpenDialogTest, AFileErrorInAHandlerShowsOneStandardReport) {
     EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());  // the command just stops
 }
 
+QWidget* HelpWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == "KorvanderHelp" && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
 TEST_F(OpenDialogTest, F1AsksTheApplicationForHelpWhenTheDialogDoesNotAnswer) {
-    RecordedBoxes boxes;
     QTest::keyClick(Control(IDC_NAME), Qt::Key_F1, Qt::ShiftModifier);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(HelpWindow(), nullptr);
     QTest::keyClick(Control(IDC_NAME), Qt::Key_F1);
 
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].caption, AfxGetApp()->m_pszAppName);
-    EXPECT_NE(boxes.Boxes()[0].text.find(AfxGetApp()->m_pszAppName), std::string::npos);
+    QWidget* help = HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), AfxGetApp()->m_pszAppName);
+    QTest::keyClick(Control(IDC_NAME), Qt::Key_F1);  // once open, it is brought to the front
+    EXPECT_EQ(HelpWindow(), help);
+    delete help;
 }
 
 TEST(DialogModal, RunsTheLoopUntilEndDialogAndReturnsItsCode) {
