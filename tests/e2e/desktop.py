@@ -130,7 +130,15 @@ class Desktop:
         self.env["DISPLAY"] = f":{number}"
 
     def _start_window_manager(self):
-        self._spawn(["openbox", "--sm-disable"], "openbox.log")
+        argv = ["openbox", "--sm-disable"]
+        # The stock set-up, less the iconify animation, during which windows are half drawn.
+        stock = Path("/etc/xdg/openbox/rc.xml")
+        if stock.exists():
+            config = self.scratch / "openbox-rc.xml"
+            config.write_text(stock.read_text().replace(
+                "<animateIconify>yes</animateIconify>", "<animateIconify>no</animateIconify>"))
+            argv += ["--config-file", str(config)]
+        self._spawn(argv, "openbox.log")
         wait_until("openbox to manage the display",
                    lambda: "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                               self.env, check=False), 30)
@@ -177,8 +185,15 @@ class Desktop:
         self.xdotool("windowactivate", "--sync", str(window))
         self.xdotool("key", key)
 
+    def xprop(self, window, prop):
+        return run(["xprop", "-id", str(window), prop], self.env, check=False)
+
+    def restore(self, window):
+        """Brings a minimised window back, as clicking its taskbar button would."""
+        self.xdotool("windowmap", str(window))
+
     def is_iconic(self, window):
-        return "Iconic" in run(["xprop", "-id", str(window), "WM_STATE"], self.env, check=False)
+        return "Iconic" in self.xprop(window, "WM_STATE")
 
     def screenshot(self, path: Path):
         path.parent.mkdir(parents=True, exist_ok=True)

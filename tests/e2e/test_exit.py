@@ -1,0 +1,51 @@
+"""A server already runs when Korvander opens: the status line says so. Escape ends the dialog
+without saving; on the way out Korvander asks whether to shut the server down, and Cancel
+leaves it running while the program ends with status 0."""
+
+import subprocess
+
+import harness
+import accessibility
+from desktop import wait_until
+from korvander import CONFIRM_STOP, STATUS_PREFIX
+
+
+def body(scenario):
+    server = scenario.demo_server()
+    # Started as Korvander would start it, before Korvander runs.
+    subprocess.Popen([server.server_program], stdin=subprocess.DEVNULL,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                     start_new_session=True)
+    wait_until("the demo server to answer", server.answers, 60)
+
+    workdir = scenario.scratch / "work"
+    workdir.mkdir()
+    settings = workdir / "MySqlSettings.txt"
+    # Bare line feeds: any save by the program would show as CR LF.
+    original = f"{server.server_program}\n{server.admin_program}\n".encode()
+    settings.write_bytes(original)
+
+    app = scenario.start_korvander(workdir, server.socket)
+    window = app.wait_for_window(30)
+    a11y = accessibility.application("Korvander", 30)
+    accessibility.wait_for_text(a11y, "label", lambda text: text == STATUS_PREFIX + "running",
+                                "saying the server is running", 10)
+    scenario.check(True, "the status line says the server is running")
+
+    scenario.desktop.press(window, "Escape")
+    box = wait_until("the confirmation box on the way out",
+                     lambda: [w for w in scenario.desktop.visible_windows("Korvander")
+                              if w != window], 15)[0]
+    accessibility.find(a11y, "label", lambda text: text == CONFIRM_STOP, "asking to confirm")
+    scenario.check(True, "leaving with the server counted as running asks to shut it down")
+    scenario.screenshot("confirm-on-exit")
+
+    scenario.desktop.press(box, "Escape")
+    scenario.check(app.wait_exit(30) == 0, "Cancel lets the program end with status 0")
+    scenario.check(server.answers(), "the server keeps running after Cancel")
+    scenario.check(len(server.starts()) == 1, "Korvander started no second server")
+    scenario.check(settings.read_bytes() == original, "Escape saved no settings")
+
+
+if __name__ == "__main__":
+    harness.run("exit", body)
