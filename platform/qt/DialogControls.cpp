@@ -1,10 +1,12 @@
 #include "platform/qt/DialogControls.h"
 
 #include <strings.h>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <algorithm>
 #include <limits>
 
 #include "platform/qt/QtText.h"
@@ -97,7 +99,37 @@ QString KindName(ControlKind kind) {
     }
 }
 
+// Where the free room to the right of `label` ends: the nearest control on its row.
+int RoomToTheRight(const QWidget* label, const std::vector<QWidget*>& widgets, int clientWidth) {
+    const QRect box = label->geometry();
+    int limit = clientWidth;
+    for (const QWidget* other : widgets) {
+        const QRect rect = other->geometry();
+        if (other == label || rect.left() < box.right() || rect.bottom() < box.top() ||
+            rect.top() > box.bottom())
+            continue;
+        limit = std::min(limit, rect.left() - 1);
+    }
+    return limit - box.left();
+}
+
 }  // namespace
+
+void FitLabels(const std::vector<QWidget*>& widgets, int clientWidth) {
+    for (QWidget* widget : widgets) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr)
+            continue;
+        const QFontMetrics metrics(label->font());
+        if (label->height() >= 2 * metrics.lineSpacing())
+            continue;  // room for wrapped lines: keep the platform's wrapping
+        label->setWordWrap(false);
+        const int needed = metrics.horizontalAdvance(label->text()) + 1;
+        if (needed > label->width())
+            label->resize(std::min(needed, RoomToTheRight(label, widgets, clientWidth)),
+                          label->height());
+    }
+}
 
 ControlKind KindOf(const DialogControl& control) {
     if (ClassIs(control, "Button"))

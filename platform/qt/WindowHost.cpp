@@ -101,6 +101,7 @@ WindowHost::WindowHost(CDialog& dialog, const DialogTemplate& dialogTemplate)
         if (auto* tree = qobject_cast<QTreeView*>(widget))
             ConnectTree(tree, id);
     }
+    FitLabels(widgets, frame.width());
     NameControls(dialogTemplate.controls, widgets);
     m_dialog.m_hWnd = m_widget;
     OpenHosts().push_back(this);

@@ -67,6 +67,18 @@ TEST_F(OpenDialogTest, ControlsArePlacedInDialogUnitsOfTheDialogsFont) {
     EXPECT_EQ(Window()->size(), QSize(x(201), y(123)));
 }
 
+// The template's label is drawn too narrow for its text: it grows up to the edit box.
+TEST_F(OpenDialogTest, AOneLineLabelTooNarrowForItsTextGrowsUpToItsNeighbour) {
+    auto* label = Window()->findChildren<QLabel*>().first();
+    ASSERT_EQ(label->text(), "Your name:");
+    const QFontMetrics metrics(label->font());
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_GT(label->width(), MulDiv(20, MeasureBaseUnits(Window()->font()).x, 4));
+    EXPECT_GE(label->width(), std::min(metrics.horizontalAdvance(label->text()),
+                                       Control(IDC_NAME)->x() - 1 - label->x()));
+    EXPECT_LT(label->geometry().right(), Control(IDC_NAME)->x());
+}
+
 TEST_F(OpenDialogTest, WindowHasAFixedSizeAMinimiseButtonAndNoMaximiseButton) {
     EXPECT_EQ(Window()->minimumSize(), Window()->maximumSize());
     const Qt::WindowFlags flags = Window()->windowFlags();
