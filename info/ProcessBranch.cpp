@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "info/MySqlHandles.h"
+#include "info/ProcessRows.h"
 #include "platform/Busy.h"
 #include "ui/PanelDlg.h"
 
@@ -25,24 +26,28 @@ const char* ValueOrNull(const char* value) {
 
 }  // namespace
 
+void AddProcessRows(CPanelDlg& dialog, MYSQL_RES* result, int level) {
+    const std::vector<const char*> names = ColumnNames(result);
+    const unsigned int values = std::min(
+        {mysql_num_fields(result), kMaxValuesPerProcess, static_cast<unsigned int>(names.size())});
+    long number = 1;
+    while (const MYSQL_ROW row = mysql_fetch_row(result)) {
+        CString text;
+        text.Format("Process #%ld", number++);
+        dialog.AddItemToTree(text, level, 1);
+        for (unsigned int i = 0; i < values; ++i) {
+            text.Format("%s:  %s", names[i], ValueOrNull(row[i]));
+            dialog.AddItemToTree(text, level + 1, 0);
+        }
+        KeepWindowAlive();
+    }
+}
+
 void CPanelDlg::AddMySqlProcessToTree(MYSQL* connection, int level) {
     const ResultPtr processes(mysql_list_processes(connection));
     if (!processes) {
         ShowMySqlError(connection, "AddMySqlProcessToTree", "retrieving process list", nullptr);
         return;
     }
-    const std::vector<const char*> names = ColumnNames(processes.get());
-    const unsigned int values = std::min({mysql_num_fields(processes.get()), kMaxValuesPerProcess,
-                                          static_cast<unsigned int>(names.size())});
-    long number = 1;
-    while (const MYSQL_ROW row = mysql_fetch_row(processes.get())) {
-        CString text;
-        text.Format("Process #%ld", number++);
-        AddItemToTree(text, level, 1);
-        for (unsigned int i = 0; i < values; ++i) {
-            text.Format("%s:  %s", names[i], ValueOrNull(row[i]));
-            AddItemToTree(text, level + 1, 0);
-        }
-        KeepWindowAlive();
-    }
+    AddProcessRows(*this, processes.get(), level);
 }

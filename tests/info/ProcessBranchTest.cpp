@@ -1,0 +1,109 @@
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "Catalogue.h"
+#include "PanelFixture.h"
+#include "ServerConnection.h"
+#include "info/ProcessRows.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+class ProcessBranch : public ServerPanelTest {
+protected:
+    // The items under a root inserted first, as Show Info hangs the branch.
+    std::vector<TreeNode> Branch() {
+        const std::vector<TreeNode> tree = Tree();
+        return tree.empty() ? std::vector<TreeNode>{} : tree[0].children;
+    }
+    std::vector<TreeNode> RowsOf(const std::string& query) {
+        const ConnectionPtr connection = Connect(Server());
+        const ResultPtr result = Select(connection.get(), query);
+        m_dialog.AddItemToTree("MySQL Processes", 0, 1);
+        AddProcessRows(m_dialog, result.get(), 1);
+        return Branch();
+    }
+};
+
+std::string IdLine(MYSQL* connection) {
+    return "Id:  " + std::to_string(mysql_thread_id(connection));
+}
+
+TEST_F(ProcessBranch, ListsTheServersProcessesNumberedInRowOrder) {
+    catalogue::Create(Server());
+    const ConnectionPtr idle = Connect(Server());
+    const ConnectionPtr inDb = Connect(Server(), "root", "", catalogue::kPlain);
+    const ConnectionPtr self = Connect(Server());
+    m_dialog.AddItemToTree("MySQL Processes", 0, 1);
+    m_dialog.AddMySqlProcessToTree(self.get(), 1);
+    const std::vector<TreeNode> processes = Branch();
+
+    // What the server reports for the same request, read on another connection.
+    const ConnectionPtr reference = Connect(Server());
+    const ResultPtr list(mysql_list_processes(reference.get()));
+    std::vector<std::string> names;
+    while (const MYSQL_FIELD* field = mysql_fetch_field(list.get())) {
+        names.push_back(field->name);
+    }
+    ASSERT_GE(processes.size(), 3u) << Describe(processes);
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        const TreeNode& process = processes[i];
+        EXPECT_EQ(process.text, "Process #" + std::to_string(i + 1));
+        EXPECT_TRUE(process.hasChildren);
+        ASSERT_EQ(process.children.size(), names.size()) << Describe(process.children);
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            EXPECT_THAT(process.children[c].text, testing::StartsWith(names[c] + ":  "));
+        }
+    }
+    const auto find = [&](MYSQL* connection) -> const TreeNode* {
+        for (const TreeNode& process : processes) {
+            if (Find(process.children, IdLine(connection)) != nullptr) {
+                return &process;
+            }
+        }
+        return nullptr;
+    };
+    const TreeNode* idleItem = find(idle.get());
+    const TreeNode* inDbItem = find(inDb.get());
+    const TreeNode* selfItem = find(self.get());
+    ASSERT_TRUE(idleItem && inDbItem && selfItem) << Describe(processes);
+    EXPECT_NE(Find(idleItem->children, "db:  NULL"), nullptr);    // a null value
+    EXPECT_NE(Find(idleItem->children, "Info:  NULL"), nullptr);  // a null value
+    EXPECT_NE(Find(inDbItem->children, std::string("db:  ") + catalogue::kPlain), nullptr);
+    EXPECT_NE(Find(selfItem->children, "Command:  Processlist"), nullptr)
+        << Describe(selfItem->children);
+    // An idle session's state is an empty text.
+    EXPECT_NE(Find(idleItem->children, "State:  NULL"), nullptr) << Describe(idleItem->children);
+}
+
+TEST_F(ProcessBranch, NullAndEmptyValuesShowNull) {
+    EXPECT_EQ(RowsOf("SELECT NULL AS a, '' AS b, 'x' AS c UNION ALL SELECT 1, 2, ' '"),
+              (std::vector<TreeNode>{
+                  {"Process #1", true, {Leaf("a:  NULL"), Leaf("b:  NULL"), Leaf("c:  x")}},
+                  {"Process #2", true, {Leaf("a:  1"), Leaf("b:  2"), Leaf("c:   ")}},
+              }));
+}
+
+TEST_F(ProcessBranch, NoRowsNoItems) {
+    EXPECT_TRUE(RowsOf("SELECT 1 AS a FROM DUAL WHERE 0").empty());
+}
+
+// Columns past the 30th keep their own names; a row shows at most 100 values.
+TEST_F(ProcessBranch, WideRowsNameEveryColumnUpToTheHundredth) {
+    std::string query = "SELECT 1 AS c1";
+    for (int i = 2; i <= 105; ++i) {
+        query += ", " + std::to_string(i) + " AS c" + std::to_string(i);
+    }
+    const std::vector<TreeNode> processes = RowsOf(query);
+    ASSERT_EQ(processes.size(), 1u);
+    const std::vector<TreeNode>& values = processes[0].children;
+    ASSERT_EQ(values.size(), 100u);
+    EXPECT_EQ(values[29].text, "c30:  30");
+    EXPECT_EQ(values[30].text, "c31:  31");
+    EXPECT_EQ(values[99].text, "c100:  100");
+}
+
+}  // namespace

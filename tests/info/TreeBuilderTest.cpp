@@ -1,0 +1,91 @@
+#include <string>
+#include <vector>
+
+#include "PanelFixture.h"
+
+namespace {
+
+struct Insert {
+    const char* text;
+    int level;
+    int hasChildren;
+};
+
+struct ShapeCase {
+    const char* name;
+    std::vector<Insert> inserts;
+    const char* expected;  // as Describe() writes it
+};
+
+class TreeShape : public PanelTest, public testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(TreeShape, ItemsHangUnderTheLastParentOneLevelUp) {
+    for (const Insert& insert : GetParam().inserts) {
+        m_dialog.AddItemToTree(insert.text, insert.level, insert.hasChildren);
+    }
+    EXPECT_EQ(Describe(Tree()), GetParam().expected);
+}
+
+const ShapeCase kShapes[] = {
+    {"RootsInCallOrder", {{"a", 0, 0}, {"b", 0, 1}, {"c", 0, 0}}, "a\nb [+]\nc\n"},
+    {"FlagWithoutChildrenStays", {{"db", 0, 1}, {"empty", 1, 1}}, "db [+]\n  empty [+]\n"},
+    {"SecondParentTakesOver",
+     {{"root", 0, 1}, {"A", 1, 1}, {"a1", 2, 0}, {"B", 1, 1}, {"b1", 2, 0}},
+     "root [+]\n  A [+]\n    a1\n  B [+]\n    b1\n"},
+    {"LeafNeverBecomesParent",
+     {{"root", 0, 1}, {"P", 1, 1}, {"leaf", 1, 0}, {"child", 2, 0}},
+     "root [+]\n  P [+]\n    child\n  leaf\n"},
+    {"AnyNonZeroFlagCounts", {{"r", 0, -7}, {"c", 1, 0}}, "r [+]\n  c\n"},
+    {"LevelZeroIsRootWhateverTheStackHolds",
+     {{"r", 0, 1}, {"c", 1, 1}, {"again", 0, 0}, {"deep", 2, 0}},
+     "r [+]\n  c [+]\n    deep\nagain\n"},
+    // Levels outside the stack are pulled to its ends: below 0 is a root, above 99 hangs
+    // under the parent of level 98.
+    {"NegativeLevelIsRoot",
+     {{"r", 0, 1}, {"neg", -5, 1}, {"under", 1, 0}},
+     "r [+]\nneg [+]\n  under\n"},
+    {"LevelPastTheStackStaysInside",
+     {{"r", 0, 1}, {"x", 98, 1}, {"far", 150, 1}, {"farther", 1000, 0}},
+     "r [+]\nx [+]\n  far [+]\n  farther\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(, TreeShape, testing::ValuesIn(kShapes),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PanelTest, TextIsCopiedSoOneBufferServesManyItems) {
+    char buffer[8] = "first";
+    m_dialog.AddItemToTree(buffer, 0, 0);
+    std::snprintf(buffer, sizeof buffer, "second");
+    m_dialog.AddItemToTree(buffer, 0, 0);
+    EXPECT_EQ(Texts(Tree()), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(PanelTest, ClearingAndBuildingAgainGivesTheSameTree) {
+    const auto build = [this] {
+        m_dialog.AddItemToTree("Databases", 0, 1);
+        m_dialog.AddItemToTree("db1", 1, 1);
+        m_dialog.AddItemToTree("t1", 2, 1);
+        m_dialog.AddItemToTree("3 rows", 3, 0);
+        m_dialog.AddItemToTree("db2", 1, 1);
+    };
+    build();
+    const std::vector<TreeNode> first = Tree();
+    m_dialog.ClearTree();
+    EXPECT_TRUE(Tree().empty());
+    build();
+    EXPECT_EQ(Tree(), first) << Describe(Tree());
+}
+
+// A stale parent from before the clear must not adopt the first deep item of the next build.
+TEST_F(PanelTest, NoParentSurvivesAClear) {
+    m_dialog.AddItemToTree("old", 0, 1);
+    m_dialog.AddItemToTree("old child", 1, 1);
+    m_dialog.ClearTree();
+    m_dialog.AddItemToTree("new", 0, 0);
+    m_dialog.AddItemToTree("orphan", 2, 0);
+    EXPECT_EQ(Describe(Tree()), "new\norphan\n");
+}
+
+}  // namespace
