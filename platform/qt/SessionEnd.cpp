@@ -15,6 +15,7 @@
 #include <QSessionManager>
 #endif
 
+#include "platform/Busy.h"
 #include "platform/Window.h"
 #include "platform/qt/WindowHost.h"
 
@@ -23,6 +24,7 @@ namespace {
 constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGHUP, SIGINT};
 int g_signalPipe[2] = {-1, -1};
 bool g_asking = false;
+bool g_queryPending = false;
 
 // Runs in signal context: only write(2), and errno left as it was.
 void OnStopSignal(int signalNumber) {
@@ -53,7 +55,14 @@ bool InstallSignalPipe() {
         new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         DrainSignalPipe();
-        QueryEndSession();
+        // A long command lets events through now and then; it is not asked in the middle.
+        if (g_queryPending)
+            return;
+        g_queryPending = true;
+        RunWhenIdle([] {
+            g_queryPending = false;
+            QueryEndSession();
+        });
     });
     return true;
 }
@@ -65,9 +74,10 @@ void WatchSessionManager() {
         return;
     QObject::connect(application, &QGuiApplication::commitDataRequest, application,
                      [](QSessionManager& manager) {
-                         // The question may show a confirmation box.
+                         // The question may show a confirmation box. In the middle of a
+                         // command there is no answer yet, so the session is refused.
                          const bool mayAsk = manager.allowsInteraction();
-                         const bool ending = QueryEndSession();
+                         const bool ending = !IsBusy() && QueryEndSession();
                          if (!ending && mayAsk)
                              manager.cancel();
                          if (mayAsk)

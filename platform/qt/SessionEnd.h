@@ -3,7 +3,9 @@
 // Escape does, and the program leaves through ExitInstance; FALSE keeps it running.
 #pragma once
 
-// Needs the QApplication; safe to call more than once.
+// A stop signal that arrives during a long command (BusyScope) is answered when it ends; the
+// session manager is refused while a command runs. Needs the QApplication; safe to call more
+// than once.
 void InstallSessionEndHandling();
 // Asks the open dialog and acts on its answer; true when the program is ending.
 bool QueryEndSession();

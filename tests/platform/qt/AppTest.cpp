@@ -10,6 +10,7 @@
 
 #include "LayerTestDialog.h"
 #include "RecordedBoxes.h"
+#include "platform/Busy.h"
 #include "platform/FileDialog.h"
 #include "platform/ScriptedAnswers.h"
 #include "platform/WinApp.h"
@@ -155,6 +156,22 @@ TEST(SessionEnd, AStopSignalAsksTheOpenDialog) {
         EXPECT_EQ(code, IDCANCEL);
         EXPECT_EQ(agreeing.endSessionQueries, 1);
     }
+}
+
+TEST(SessionEnd, AStopSignalDuringALongCommandIsAnsweredWhenItEnds) {
+    InstallSessionEndHandling();
+    LayerTestDialog dialog;
+    ASSERT_TRUE(DialogTestAccess::Create(dialog));
+    {
+        BusyScope busy;
+        raise(SIGTERM);
+        raise(SIGTERM);
+        QTest::qWait(100);  // the command lets events through
+        EXPECT_EQ(dialog.endSessionQueries, 0);
+        EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
+    }
+    EXPECT_EQ(dialog.endSessionQueries, 1);
+    EXPECT_EQ(DialogTestAccess::EndCode(dialog), IDCANCEL);
 }
 
 }  // namespace
