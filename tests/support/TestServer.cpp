@@ -87,6 +87,9 @@ std::vector<std::string> TestServer::ServerOptions() const {
         "--datadir=" + DataDir(),  "--socket=" + Socket(),      "--skip-networking",
         "--pid-file=" + PidFile(), "--log-error=" + ErrorLog(), kInnodbLogFileSize,
     };
+    // A server removes every temporary table it finds in its tmpdir when it starts, so
+    // servers of tests running side by side must not share one.
+    options.push_back("--tmpdir=" + Dir());
     if (geteuid() == 0) {
         options.push_back("--user=root");
     }
