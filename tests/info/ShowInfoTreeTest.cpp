@@ -105,8 +105,14 @@ TEST_F(ShowInfoTree, PressingTwiceGivesTheSameTree) {
     for (const std::string& db : catalogue::Databases()) {
         EXPECT_EQ(*Find(first[1].children, db), *Find(second[1].children, db)) << db;
     }
-    EXPECT_EQ(first[2].children.size(), second[2].children.size());
-    EXPECT_EQ(Texts(first[3].children).size(), Texts(second[3].children).size());
+    // Sessions of other tests may still be closing, so the number of processes can change;
+    // the numbering starts again all the same.
+    for (std::size_t i = 0; i < second[2].children.size(); ++i) {
+        EXPECT_EQ(second[2].children[i].text, "Process #" + std::to_string(i + 1));
+    }
+    ASSERT_EQ(second[3].children.size(), 19u);
+    EXPECT_EQ(second[3].children[17].children.size(), 13u);
+    EXPECT_EQ(second[3].children[18].children.size(), 21u);
 }
 
 // The catalogue branch leaves the connection in the last database it could select, and the
