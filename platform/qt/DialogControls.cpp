@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,8 +19,25 @@ bool ClassIs(const DialogControl& control, const char* name) {
     return strcasecmp(control.windowClass.c_str(), name) == 0;
 }
 
+// Enter on a focused push button clicks that button; the dialog's default button stays the
+// template's, so Enter anywhere else always reaches it.
+class DialogButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            click();
+        else
+            QPushButton::keyPressEvent(event);
+    }
+};
+
 QWidget* CreateButton(const DialogControl& control, QWidget* parent) {
-    auto* button = new QPushButton(ToQt(control.text.c_str()), parent);
+    auto* button = new DialogButton(ToQt(control.text.c_str()), parent);
+    button->setAutoDefault(false);
     if ((control.style & styles::BS_TYPEMASK) == styles::BS_DEFPUSHBUTTON)
         button->setDefault(true);
     return button;

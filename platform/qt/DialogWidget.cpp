@@ -24,11 +24,20 @@ void DialogWidget::reject() {
 }
 
 void DialogWidget::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    if (event->key() == Qt::Key_F1 && plain) {
         m_host.Help();
         return;
     }
-    QDialog::keyPressEvent(event);  // Enter clicks the default button, Escape rejects
+    // Enter from anywhere but a focused push button goes to the template's default button,
+    // whichever button had the focus before.
+    const bool keypad = event->modifiers() == Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return && plain) ||
+        (event->key() == Qt::Key_Enter && (plain || keypad))) {
+        m_host.DefaultCommand();
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Escape rejects
 }
 
 void DialogWidget::closeEvent(QCloseEvent* event) {

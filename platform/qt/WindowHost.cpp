@@ -96,8 +96,11 @@ WindowHost::WindowHost(CDialog& dialog, const DialogTemplate& dialogTemplate)
             previousFocusable = widget;
         }
         const auto id = static_cast<UINT>(control.id);
-        if (auto* button = qobject_cast<QPushButton*>(widget))
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
             QObject::connect(button, &QPushButton::clicked, m_widget, [this, id] { Command(id); });
+            if (button->isDefault() && m_defaultButton == nullptr)
+                m_defaultButton = button;
+        }
         if (auto* tree = qobject_cast<QTreeView*>(widget))
             ConnectTree(tree, id);
     }
@@ -192,6 +195,15 @@ void WindowHost::End(int code) {
 void WindowHost::Command(UINT id) {
     MessageArgs args;
     Guarded([&] { m_dialog.Dispatch(WM_COMMAND, BN_CLICKED, id, args); });
+}
+
+void WindowHost::DefaultCommand() {
+    if (m_defaultButton == nullptr) {
+        Command(IDOK);
+        return;
+    }
+    if (m_defaultButton->isEnabled() && m_defaultButton->isVisible())
+        m_defaultButton->click();
 }
 
 LRESULT WindowHost::Notify(UINT id, int code) {

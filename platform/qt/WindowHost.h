@@ -12,6 +12,7 @@
 class DialogWidget;
 class QModelIndex;
 class QPaintEvent;
+class QPushButton;
 class QTreeView;
 class QWidget;
 
@@ -43,6 +44,8 @@ public:
     bool Ending() const { return m_ending; }
 
     void Command(UINT id);
+    // Enter: the default button's click, or IDOK when the template names no default button.
+    void DefaultCommand();
     LRESULT Notify(UINT id, int code);
     void Help();
     bool Paint(QPaintEvent* event);
@@ -65,6 +68,7 @@ private:
     CDialog& m_dialog;
     DialogWidget* m_widget = nullptr;
     std::map<int, QWidget*> m_controls;
+    QPushButton* m_defaultButton = nullptr;
     bool m_centre = false;
     QPoint m_position;
     bool m_ended = false;

@@ -73,16 +73,25 @@ TEST(DialogCancel, QtCannotCloseTheDialogBehindOnCancel) {
     EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
 }
 
-TEST_F(OpenDialogTest, EnterInTheEditBoxClicksTheDefaultButton) {
+TEST_F(OpenDialogTest, EnterClicksTheDefaultButtonOrTheFocusedButton) {
     Window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
     auto* edit = ControlAs<QLineEdit>(IDC_NAME);
-    edit->setFocus();
-    ASSERT_TRUE(edit->hasFocus());
-    QTest::keyClick(edit, Qt::Key_Return);
-    QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    auto* mapped = ControlAs<QPushButton>(IDC_MAPPED);
 
-    EXPECT_EQ(dialog.defaultClicks, 2);
+    // Even right after a push button had the focus, Enter in the edit box means the default.
+    mapped->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(Control(IDC_TREE), Qt::Key_Return);
+    EXPECT_EQ(dialog.defaultClicks, 3);
+    EXPECT_EQ(dialog.mappedClicks, 0);
+
+    mapped->setFocus();
+    QTest::keyClick(mapped, Qt::Key_Return);
+    EXPECT_EQ(dialog.mappedClicks, 1);
+    EXPECT_EQ(dialog.defaultClicks, 3);
     EXPECT_EQ(dialog.okCalls, 0);
     EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
 }
