@@ -87,7 +87,11 @@ protected:
     }
     void Type(int id, const std::string& text) const {
         QLineEdit* edit = Edit(id);
-        edit->setFocus();
+        // Focus moves only in the active window; the button that had it stops being default.
+        QDialog* window = DialogTestAccess::Window(*m_dialog);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        edit->setFocus(Qt::TabFocusReason);
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, QString::fromStdString(text));
