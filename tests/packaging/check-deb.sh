@@ -47,19 +47,20 @@ check_binary() {
     fi
 }
 
-# The packages named in Depends, without versions or alternatives.
-depends() {
-    dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed -E 's/\(.*\)//; s/[[:space:]]//g' | grep -v '^$'
-}
+# The packages named in Depends, one a line, without versions; alternatives count too.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed -E 's/\(.*\)//; s/[[:space:]]//g' |
+    grep -v '^$' || true)
 
 check_depends() {
     local wanted
     for wanted in libqt6widgets6 libqt6gui6 libqt6core6 libmariadb3 qt6-qpa-plugins; do
-        depends | grep -qx "$wanted" || fail "Depends does not name $wanted: $(dpkg-deb -f "$deb" Depends)"
+        grep -qx "$wanted" <<<"$depends" || fail "Depends does not name $wanted: $(dpkg-deb -f "$deb" Depends)"
     done
-    local package
-    for package in $(depends); do
-        apt-cache show "$package" >/dev/null 2>&1 || fail "Depends names $package, which Debian does not know"
+    local package known
+    # shellcheck disable=SC2086 # one name a word
+    known=$(apt-cache policy $depends 2>/dev/null | sed -n 's/^\([^ ].*\):$/\1/p')
+    for package in $depends; do
+        grep -qx "$package" <<<"$known" || fail "Depends names $package, which Debian does not know"
     done
 }
 
@@ -77,7 +78,7 @@ check_libraries() {
         [[ -n "$owner" ]] || owner=$(dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
         if [[ -z "$owner" ]]; then
             fail "no package owns $path ($library)"
-        elif ! depends | grep -qx "$owner"; then
+        elif ! grep -qx "$owner" <<<"$depends"; then
             fail "$library comes from $owner, which Depends does not name"
         fi
     done
