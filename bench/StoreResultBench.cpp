@@ -1,0 +1,64 @@
+// Reads every table of every database the way a whole-result reading would (one
+// mysql_store_result per table) and reports the peak resident memory, for comparison with
+// Show Info's streaming. Connects like the program: null host, user and socket.
+//   store_result_bench
+#include <mysql.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ProcStatus.h"
+
+namespace {
+
+std::vector<std::string> Names(MYSQL_RES* result) {
+    std::vector<std::string> names;
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        names.emplace_back(row[0] != nullptr ? row[0] : "");
+    }
+    mysql_free_result(result);
+    return names;
+}
+
+std::string Quote(const std::string& name) {
+    std::string quoted = "`";
+    for (const char c : name) {
+        quoted += c == '`' ? std::string("``") : std::string(1, c);
+    }
+    return quoted + "`";
+}
+
+}  // namespace
+
+int main() {
+    MYSQL* mysql = mysql_init(nullptr);
+    if (mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 3306, nullptr, 0) ==
+        nullptr) {
+        std::fprintf(stderr, "store_result_bench: %s\n", mysql_error(mysql));
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    unsigned long long rows = 0;
+    for (const std::string& db : Names(mysql_list_dbs(mysql, "%"))) {
+        if (mysql_select_db(mysql, db.c_str()) != 0) {
+            continue;
+        }
+        for (const std::string& table : Names(mysql_list_tables(mysql, "%"))) {
+            const std::string query = "SELECT * FROM " + Quote(table);
+            if (mysql_query(mysql, query.c_str()) != 0) {
+                continue;
+            }
+            if (MYSQL_RES* result = mysql_store_result(mysql)) {
+                rows += mysql_num_rows(result);
+                mysql_free_result(result);
+            }
+        }
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("store_result_seconds %.3f rows %llu\n", took.count(), rows);
+    std::printf("peak_rss_kib %ld\n", bench::StatusKiB("VmHWM"));
+    mysql_close(mysql);
+    return 0;
+}
