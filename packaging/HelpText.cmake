@@ -15,6 +15,8 @@ if(NOT help_result EQUAL 0 OR NOT help_errors STREQUAL "")
     message(FATAL_ERROR "Rendering ${manual} failed (${help_result}):\n${help_errors}")
 endif()
 string(STRIP "${help_text}" help_text)
+# The page's top and bottom margins mean nothing in a window.
+string(REGEX REPLACE "\n\n\n+" "\n\n" help_text "${help_text}")
 
 string(HEX "${help_text}" hex)
 string(LENGTH "${help_text}" size)

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,10 +31,13 @@ QPlainTextEdit* HelpTextView(QWidget* parent) {
     view->setAccessibleName(QStringLiteral("Help text"));
     const std::string_view text = ProgramHelpText();
     view->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // Room for the widest line and a screenful of lines, besides margins, frame and scroll bar.
     const QFontMetrics metrics(view->font());
-    view->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('x')) * kColumns +
+    const int margins =
+        2 * (static_cast<int>(view->document()->documentMargin()) + view->frameWidth());
+    view->setMinimumSize(metrics.horizontalAdvance(QString(kColumns, QLatin1Char('x'))) + margins +
                              view->verticalScrollBar()->sizeHint().width(),
-                         metrics.lineSpacing() * kRows);
+                         metrics.lineSpacing() * kRows + margins);
     return view;
 }
 
