@@ -32,6 +32,8 @@ void Install(const fs::path& datadir) {
         "--auth-root-authentication-method=normal",
         "--skip-test-db",
         kInnodbLogFileSize,
+        // Installs are serialised; no other server uses this folder for temporary tables.
+        "--tmpdir=" + datadir.parent_path().string(),
     };
     if (geteuid() == 0) {
         argv.push_back("--user=root");
