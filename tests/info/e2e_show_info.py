@@ -1,0 +1,70 @@
+"""A user starts the demo server with Korvander, presses Show Info and sees the information
+tree: the server's status text, the three branches, and under "MySQL Databases" the demo
+database with its tables, each table's row count first."""
+
+import sys
+from pathlib import Path
+
+# The shared end-to-end harness lives with the other scenarios.
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+
+import accessibility  # noqa: E402
+import harness  # noqa: E402
+from desktop import wait_until  # noqa: E402
+from korvander import SHOW_INFO, START_SERVER, STATUS_PREFIX  # noqa: E402
+
+BRANCHES = ("MySQL Databases", "MySQL Processes", "MySQL Status")
+# Qt shows a tree view to the accessibility bus as a flat table of cells.
+CELL = "table cell"
+
+
+def cell(a11y, text, timeout=10):
+    return accessibility.find(a11y, CELL, lambda said: said == text, f"{text!r}", timeout)
+
+
+def open_row(scenario, a11y, node, key):
+    """Selects a row with a click, then opens it with a key: Right opens one level, '*'
+    everything under it. Only what is opened is shown to the bus, so little is opened."""
+    dialog = accessibility.find(a11y, "dialog", lambda text: text == "Korvander", "'Korvander'")
+    dx, dy, _, _ = dialog.extents()
+    x, y, w, h = node.extents()
+    scenario.desktop.click(scenario.app.window, x - dx + w // 2, y - dy + h // 2)
+    scenario.desktop.press(scenario.app.window, key)
+
+
+def body(scenario):
+    server = scenario.demo_server()
+    workdir = scenario.scratch / "work"
+    workdir.mkdir()
+    (workdir / "MySqlSettings.txt").write_text(
+        f"{server.server_program}\r\n{server.admin_program}\r\n")
+    app = scenario.start_korvander(workdir, server.socket)
+    app.wait_for_window(30)
+    a11y = accessibility.application("Korvander", 30)
+
+    app.click(START_SERVER)
+    wait_until("the demo server to answer", server.answers, 60)
+    accessibility.wait_for_text(a11y, "label", lambda text: text == STATUS_PREFIX + "running",
+                                "saying the server is running", 15)
+
+    app.click(SHOW_INFO)
+    for branch in BRANCHES:
+        cell(a11y, branch, 30)
+    scenario.check(True, "Show Info fills the tree with " + ", ".join(BRANCHES))
+    status = accessibility.find(a11y, CELL, lambda text: text.startswith("Uptime: "),
+                                "with the server's status text").says()
+    scenario.check(True, f"the first item is the status text {status!r}")
+    scenario.screenshot("tree")
+
+    open_row(scenario, a11y, cell(a11y, "MySQL Databases"), "Right")
+    open_row(scenario, a11y, cell(a11y, "korvander_demo"), "asterisk")
+    for name in ("korvander_demo", "customers", "4 rows", "products", "3 rows", "orders"):
+        cell(a11y, name)
+    accessibility.find(a11y, CELL, lambda text: text.startswith("name: def: (null), type: 0xFD"),
+                       "describing the column name")
+    scenario.check(True, "the demo database shows its tables, row counts and columns")
+    scenario.screenshot("databases")
+
+
+if __name__ == "__main__":
+    harness.run("show_info", body)
