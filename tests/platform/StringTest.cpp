@@ -7,7 +7,8 @@
 namespace {
 
 TEST(CStringFormatTest, PrintsLikePrintf) {
-    const char* missing = nullptr;
+    // Opaque to the optimiser, which would otherwise reject a null "%s" at compile time.
+    const char* volatile missing = nullptr;
     CString text;
 
     text.Format("[%s]", missing);
@@ -34,7 +35,8 @@ TEST(CStringFormatTest, MayFormatItsOwnText) {
 }
 
 TEST(CStringTest, JoinsAndComparesBytes) {
-    const char* missing = nullptr;
+    // Opaque to the optimiser, which would otherwise reject a null "%s" at compile time.
+    const char* volatile missing = nullptr;
     CString text(missing);
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_TRUE(text == missing);
