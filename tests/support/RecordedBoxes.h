@@ -1,6 +1,8 @@
 // Answers every message box with a scripted button and records what was asked.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -21,7 +23,13 @@ public:
             return answer;
         });
     }
-    ~RecordedBoxes() { SetMessageBoxAnswerer(nullptr); }
+    // A box after the recording ends is a fault of the test, never a real window to wait on.
+    ~RecordedBoxes() {
+        SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
+            ADD_FAILURE() << "message box after the test's boxes were checked: " << request.text;
+            return IDCANCEL;
+        });
+    }
     RecordedBoxes(const RecordedBoxes&) = delete;
     RecordedBoxes& operator=(const RecordedBoxes&) = delete;
 
