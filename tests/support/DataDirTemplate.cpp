@@ -31,6 +31,8 @@ void Install(const fs::path& datadir) {
         "--datadir=" + datadir.string(),
         "--auth-root-authentication-method=normal",
         "--skip-test-db",
+        // Only socket logins are used: a host name that does not resolve must not matter.
+        "--force",
         kInnodbLogFileSize,
         // Installs are serialised; no other server uses this folder for temporary tables.
         "--tmpdir=" + datadir.parent_path().string(),
