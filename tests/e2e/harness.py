@@ -2,6 +2,7 @@
 server, the program, screenshots, and clean-up and diagnostics however the scenario ends."""
 
 import argparse
+import os
 import shutil
 import signal
 import sys
@@ -66,8 +67,8 @@ def run(name, body):
     if not args.korvander.exists():
         sys.exit(f"{name}: {args.korvander} is not built")
 
-    # A short folder: the server's socket lives in it.
-    scratch = Path(tempfile.mkdtemp(prefix="korvander-e2e.", dir="/tmp"))
+    # A short folder: the server's socket lives in it. The pid tells leftovers of dead runs.
+    scratch = Path(tempfile.mkdtemp(prefix=f"korvander-e2e.{os.getpid()}.", dir="/tmp"))
     signal.signal(signal.SIGALRM, on_alarm)
     signal.alarm(SCENARIO_SECONDS)
     scenario = None

@@ -1,5 +1,6 @@
 #include "TempDir.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,9 @@ namespace kvtest {
 
 TempDir::TempDir(const std::string& prefix) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
+    // The owner's pid in the name lets a clean-up tell leftovers of dead programs.
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "." +
+                          std::to_string(getpid()) + ".XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) {

@@ -7,7 +7,8 @@ namespace kvtest {
 
 class TempDir {
 public:
-    // The prefix names the owner, so that leftovers of a killed run can be recognised.
+    // The name is prefix.<pid>.XXXXXX, so that leftovers of a killed run can be told from the
+    // folders of programs still running.
     explicit TempDir(const std::string& prefix = "korvander-test");
     ~TempDir();
     TempDir(const TempDir&) = delete;
