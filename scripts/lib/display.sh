@@ -5,11 +5,14 @@
 xvfb_pid=""
 wm_pid=""
 
+# Both run in sessions of their own, so that Ctrl-C in a terminal reaches only the script,
+# which then closes its programs before the display goes.
+
 # Starts Xvfb on a display that no one uses and exports DISPLAY.
 start_xvfb() {
     local log=$1 numberfile
     numberfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >"$log" 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >"$log" 2>&1 &
     xvfb_pid=$!
     local deadline=$((SECONDS + 30))
     until [[ -s "$numberfile" ]]; do
@@ -29,7 +32,7 @@ start_xvfb() {
 # Starts openbox, so that windows get real captions, close boxes and minimising.
 start_window_manager() {
     local log=$1
-    openbox --sm-disable >"$log" 2>&1 &
+    setsid openbox --sm-disable >"$log" 2>&1 &
     wm_pid=$!
     local deadline=$((SECONDS + 30))
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
