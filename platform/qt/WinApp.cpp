@@ -1,5 +1,7 @@
 #include "platform/WinApp.h"
 
+#include "platform/Files.h"
+
 #include <QApplication>
 #include <QWidget>
 #include <exception>
@@ -83,6 +85,10 @@ int CWinApp::Run(int argc, char** argv) {
         if (AnyWindowVisible())
             application.exec();
         return ExitInstance();
+    } catch (const CFileException& e) {
+        // Outside a command (the settings read while the dialog is made): report and stop.
+        DoMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONSTOP, 0);
+        return 1;
     } catch (const std::exception& e) {
         CString text;
         text.Format("%s cannot go on: %s", m_pszAppName, e.what());
