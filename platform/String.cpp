@@ -6,18 +6,22 @@
 
 namespace {
 
-// Two passes: measure, then print into a string of the exact size. An encoding error gives
-// an empty result rather than a partial one.
+// Most texts are short lines: one pass into a stack buffer, and a second, exactly sized pass
+// only for longer ones. An encoding error gives an empty result rather than a partial one.
 std::string FormatArgs(const char* format, va_list args) {
     if (format == nullptr) {
         return {};
     }
-    va_list measureArgs;
-    va_copy(measureArgs, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measureArgs);
-    va_end(measureArgs);
+    char buffer[512];
+    va_list firstArgs;
+    va_copy(firstArgs, args);
+    const int length = std::vsnprintf(buffer, sizeof(buffer), format, firstArgs);
+    va_end(firstArgs);
     if (length <= 0) {
         return {};
+    }
+    if (static_cast<size_t>(length) < sizeof(buffer)) {
+        return std::string(buffer, static_cast<size_t>(length));
     }
     std::string text(static_cast<size_t>(length), '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, args);
