@@ -44,6 +44,10 @@ class Scenario:
     def check(self, condition, message):
         if not condition:
             raise E2EError(message)
+        self.passed(message)
+
+    def passed(self, message):
+        """Reports a step whose own waits and look-ups have done the checking."""
         print(f"  ok: {message}")
 
     def clean_up(self):

@@ -30,14 +30,14 @@ def body(scenario):
     a11y = accessibility.application("Korvander", 30)
     accessibility.wait_for_text(a11y, "label", lambda text: text == STATUS_PREFIX + "running",
                                 "saying the server is running", 10)
-    scenario.check(True, "the status line says the server is running")
+    scenario.passed("the status line says the server is running")
 
     scenario.desktop.press(window, "Escape")
     box = wait_until("the confirmation box on the way out",
                      lambda: [w for w in scenario.desktop.visible_windows("Korvander")
                               if w != window], 15)[0]
     accessibility.find(a11y, "label", lambda text: text == CONFIRM_STOP, "asking to confirm")
-    scenario.check(True, "leaving with the server counted as running asks to shut it down")
+    scenario.passed("leaving with the server counted as running asks to shut it down")
     scenario.screenshot("confirm-on-exit")
 
     scenario.desktop.press(box, "Escape")

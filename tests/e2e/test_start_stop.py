@@ -49,7 +49,7 @@ def body(scenario):
     for path in (server.server_program, server.admin_program):
         accessibility.find(a11y, "text", lambda text, path=path: text == path,
                            f"showing {path}")
-    scenario.check(True, "the edit boxes show the paths from the settings file")
+    scenario.passed("the edit boxes show the paths from the settings file")
     scenario.screenshot("opened")
 
     check_button_under_click(scenario, a11y, START_SERVER)
@@ -67,7 +67,7 @@ def body(scenario):
     scenario.check(scenario.desktop.window_title(box) == "Korvander",
                    "a message box titled 'Korvander' asks for confirmation")
     accessibility.find(a11y, "label", lambda text: text == CONFIRM_STOP, "asking to confirm")
-    scenario.check(True, f"the box says {CONFIRM_STOP!r}")
+    scenario.passed(f"the box says {CONFIRM_STOP!r}")
     scenario.screenshot("confirm")
     scenario.desktop.press(box, "Return")
     wait_until("the demo server to stop", lambda: not server.running(), 60)

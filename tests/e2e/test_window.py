@@ -31,7 +31,7 @@ def body(scenario):
     for name in ("mysqld", "mysqladmin"):
         path = os.path.join(folder, name)
         accessibility.find(a11y, "text", lambda text, path=path: text == path, f"showing {path}")
-    scenario.check(True, f"the edit boxes offer mysqld and mysqladmin in {folder}")
+    scenario.passed(f"the edit boxes offer mysqld and mysqladmin in {folder}")
 
     actions = allowed_actions(scenario.desktop, window)
     scenario.check("_NET_WM_ACTION_MINIMIZE" in actions, "the window can be minimised")
@@ -41,13 +41,13 @@ def body(scenario):
     before = scenario.desktop.geometry(window)
     app.click(MINIMIZE_DIALOG)
     wait_until("the window to be minimised", lambda: scenario.desktop.is_iconic(window), 10)
-    scenario.check(True, "Minimize Dialog minimises the window")
+    scenario.passed("Minimize Dialog minimises the window")
     scenario.screenshot("minimised")
     scenario.desktop.restore(window)
     wait_until(f"the window to come back at {before}",
                lambda: not scenario.desktop.is_iconic(window)
                and scenario.desktop.geometry(window) == before, 10)
-    scenario.check(True, "restored at the same place and size")
+    scenario.passed("restored at the same place and size")
     scenario.screenshot("restored")
 
     # The window manager's close key sends the same request as the close box.
