@@ -150,7 +150,9 @@ TEST_F(ServerControl, OddPathsReachTheChildAsOneArgument) {
     const std::string dir = m_folder.Path() + "/it's a \"dir\"; $(touch pwned) `touch pwned`";
     std::filesystem::create_directories(dir);
     const std::string recorder = dir + "/mysql*d %s";
-    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$#\" > \"$0.args\"\n";
+    // Written aside and renamed, so that the file appears whole.
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$#\" > \"$0.tmp\"\n"
+                            << "mv \"$0.tmp\" \"$0.args\"\n";
     std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
 
     theApp.m_strServerPath = recorder;
