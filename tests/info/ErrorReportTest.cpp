@@ -18,6 +18,11 @@ struct ErrorCase {
     const char* expected;
 };
 
+// Test lists show the case's name, not its bytes.
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ErrorReport : public PanelTest, public testing::WithParamInterface<ErrorCase> {};
 
 // The number is read from an untouched handle's network record, where a failed call leaves it.

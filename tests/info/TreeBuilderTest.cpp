@@ -17,6 +17,11 @@ struct ShapeCase {
     const char* expected;  // as Describe() writes it
 };
 
+// Test lists show the case's name, not its bytes.
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class TreeShape : public PanelTest, public testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(TreeShape, ItemsHangUnderTheLastParentOneLevelUp) {
