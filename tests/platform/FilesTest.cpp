@@ -1,7 +1,6 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -57,30 +58,9 @@ std::vector<std::string> ReadLines(const fs::path& path) {
 
 class FilesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kv-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_file = m_folder / "MySqlSettings.txt";
-    }
-    void TearDown() override {
-        if (m_mounted) {
-            umount2(m_folder.c_str(), MNT_DETACH);
-        }
-        fs::remove_all(m_folder);
-    }
-
-    // A tmpfs of the given size over our folder; false (with the reason) when we may not.
-    bool MountTmpfs(const char* options) {
-        m_mounted = mount("tmpfs", m_folder.c_str(), "tmpfs", 0, options) == 0;
-        m_mountError = m_mounted ? "" : std::strerror(errno);
-        return m_mounted;
-    }
-
-    fs::path m_folder;
-    fs::path m_file;
-    bool m_mounted = false;
-    std::string m_mountError;
+    ScratchFolder m_scratch{"kv-files"};
+    fs::path m_folder{m_scratch.Path()};
+    fs::path m_file{m_folder / "MySqlSettings.txt"};
 };
 
 TEST_F(FilesTest, TextModeWritesCrLfAndReplacesTheWholeFile) {
@@ -208,12 +188,11 @@ TEST_F(FilesTest, OpenFailsForWhatIsNoFile) {
 }
 
 TEST_F(FilesTest, ReadOnlyFolderRefusesTheOpenAndCreatesNothing) {
-    if (!MountTmpfs("size=64k")) {
-        GTEST_SKIP() << "cannot mount a tmpfs to make read-only: " << m_mountError;
+    if (!m_scratch.MountTmpfs(64 * 1024)) {
+        GTEST_SKIP() << "cannot mount a tmpfs to make read-only: " << m_scratch.MountError();
     }
     WriteBytes(m_file, "old\r\n");
-    ASSERT_EQ(mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
+    ASSERT_TRUE(m_scratch.RemountReadOnly()) << std::strerror(errno);
 
     CStdioFile file;
     CFileException error;
@@ -224,8 +203,8 @@ TEST_F(FilesTest, ReadOnlyFolderRefusesTheOpenAndCreatesNothing) {
 }
 
 TEST_F(FilesTest, FullDiskThrowsAndKeepsTheOldFileWhole) {
-    if (!MountTmpfs("size=64k")) {
-        GTEST_SKIP() << "cannot mount a tiny tmpfs to fill: " << m_mountError;
+    if (!m_scratch.MountTmpfs(64 * 1024)) {
+        GTEST_SKIP() << "cannot mount a tiny tmpfs to fill: " << m_scratch.MountError();
     }
     const std::string old = "/usr/local/mysql/bin/mysqld\r\n/usr/local/mysql/bin/mysqladmin\r\n";
     WriteBytes(m_file, old);

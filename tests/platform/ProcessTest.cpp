@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScratchFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,16 +137,9 @@ const Starter kStarters[] = {
 
 class TempFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kv-process-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override {
-        unsetenv("KV_RECORD_FILE");
-        fs::remove_all(m_folder);
-    }
-    fs::path m_folder;
+    void TearDown() override { unsetenv("KV_RECORD_FILE"); }
+    ScratchFolder m_scratch{"kv-process"};
+    fs::path m_folder{m_scratch.Path()};
 };
 
 class StartTest : public TempFolder, public testing::WithParamInterface<Starter> {};

@@ -5,18 +5,25 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 class ScratchFolder {
 public:
-    ScratchFolder() {
+    explicit ScratchFolder(const std::string& prefix = "korvander") {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "korvander-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a scratch folder: " +
+                                     std::string(std::strerror(errno)));
+        }
+        m_path = pattern;
     }
     ~ScratchFolder() {
         if (m_mounted) {
@@ -33,12 +40,16 @@ public:
         const std::string options = "size=" + std::to_string(bytes);
         const unsigned long flags = readOnly ? MS_RDONLY : 0;
         m_mounted = mount("tmpfs", m_path.c_str(), "tmpfs", flags, options.c_str()) == 0;
+        m_mountError = m_mounted ? "" : std::strerror(errno);
         return m_mounted;
     }
 
     bool RemountReadOnly() {
         return mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
+
+    // Why the last mount failed, for the message of a skipped test.
+    const std::string& MountError() const { return m_mountError; }
 
     std::string File(const std::string& name) const { return m_path + "/" + name; }
     const std::string& Path() const { return m_path; }
@@ -56,4 +67,5 @@ public:
 private:
     std::string m_path;
     bool m_mounted = false;
+    std::string m_mountError;
 };
