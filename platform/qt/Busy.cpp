@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Wait.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -125,9 +127,11 @@ void Begin(BusyState& state) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         state.blocker = new InputBlocker;
     }
+    SetWaitIdleHook(&KeepWindowAlive);
 }
 
 void End(BusyState& state) {
+    SetWaitIdleHook(nullptr);
     if (state.blocker != nullptr) {
         delete state.blocker;
         state.blocker = nullptr;

@@ -1,0 +1,67 @@
+#include "platform/Wait.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+int g_idleCalls = 0;
+void CountIdle() {
+    ++g_idleCalls;
+}
+
+class WaitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(pipe(m_pipe), 0);
+        g_idleCalls = 0;
+    }
+    void TearDown() override {
+        SetWaitIdleHook(nullptr);
+        close(m_pipe[0]);
+        close(m_pipe[1]);
+    }
+    int m_pipe[2] = {-1, -1};
+};
+
+TEST_F(WaitTest, TimesOutWithZeroAndCallsTheHookMeanwhile) {
+    SetWaitIdleHook(&CountIdle);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForDescriptor(m_pipe[0], POLLIN, 200), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    // One call per slice: a window waiting here is painted many times, not once at the end.
+    EXPECT_GE(g_idleCalls, 5);
+}
+
+TEST_F(WaitTest, ReturnsTheReadyFlagsOnceWritten) {
+    SetWaitIdleHook(&CountIdle);
+    std::thread writer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(write(m_pipe[1], "x", 1), 1);
+    });
+    EXPECT_TRUE(WaitForDescriptor(m_pipe[0], POLLIN) & POLLIN);
+    writer.join();
+    EXPECT_GT(g_idleCalls, 0);
+}
+
+TEST_F(WaitTest, WorkRunsOnAnotherThreadWhileTheHookRuns) {
+    SetWaitIdleHook(&CountIdle);
+    std::thread::id worker;
+    WaitForWork([&] {
+        worker = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_GT(g_idleCalls, 0);
+}
+
+TEST_F(WaitTest, AnExceptionOfTheWorkReachesTheCaller) {
+    EXPECT_THROW(WaitForWork([] { throw std::runtime_error("failed"); }), std::runtime_error);
+}
+
+}  // namespace
