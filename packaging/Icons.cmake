@@ -1,10 +1,11 @@
 # The theme icons are drawn from icon group IDR_MAINFRAME by a tool that embeds the same
-# resource script as the program, so they cannot drift from the window's icon.
+# resource script as the program and reads the icon as the program does, so they cannot
+# drift from the window's icon.
 set(KORVANDER_ICON_ROOT ${CMAKE_CURRENT_BINARY_DIR}/icons)
-set(tools ${PROJECT_SOURCE_DIR}/platform/qt/tools)
+set(tools ${PROJECT_SOURCE_DIR}/tools)
 
 add_executable(korvander_icon_export ${tools}/IconExport.cpp ${tools}/IconSvg.cpp)
-target_link_libraries(korvander_icon_export PRIVATE korvander_platform_core Qt6::Gui)
+target_link_libraries(korvander_icon_export PRIVATE korvander_platform Qt6::Gui)
 korvander_embed_resources(korvander_icon_export ${PROJECT_SOURCE_DIR}/ui/Korvander.rc)
 
 set(icon_files "")

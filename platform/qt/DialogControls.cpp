@@ -16,7 +16,7 @@
 namespace {
 
 bool ClassIs(const DialogControl& control, const char* name) {
-    return strcasecmp(control.windowClass.c_str(), name) == 0;
+    return strcasecmp(control.windowClass, name) == 0;
 }
 
 // Enter on a focused push button clicks that button; the dialog's default button stays the
@@ -36,7 +36,7 @@ protected:
 };
 
 QWidget* CreateButton(const DialogControl& control, QWidget* parent) {
-    auto* button = new DialogButton(ToQt(control.text.c_str()), parent);
+    auto* button = new DialogButton(ToQt(control.text), parent);
     button->setAutoDefault(false);
     if ((control.style & styles::BS_TYPEMASK) == styles::BS_DEFPUSHBUTTON)
         button->setDefault(true);
@@ -44,7 +44,7 @@ QWidget* CreateButton(const DialogControl& control, QWidget* parent) {
 }
 
 QWidget* CreateEdit(const DialogControl& control, QWidget* parent) {
-    auto* edit = new QLineEdit(ToQt(control.text.c_str()), parent);
+    auto* edit = new QLineEdit(ToQt(control.text), parent);
     edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setReadOnly((control.style & styles::ES_READONLY) != 0);
     if (control.style & styles::ES_PASSWORD)
@@ -53,7 +53,7 @@ QWidget* CreateEdit(const DialogControl& control, QWidget* parent) {
 }
 
 QWidget* CreateLabel(const DialogControl& control, QWidget* parent) {
-    auto* label = new QLabel(ToQt(control.text.c_str()), parent);
+    auto* label = new QLabel(ToQt(control.text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     Qt::Alignment horizontal = Qt::AlignLeft;
@@ -91,12 +91,12 @@ bool OverlapsVertically(const DialogControl& a, const DialogControl& b) {
 }
 
 // The static text that ends nearest to the control's left edge on the same row.
-int LabelOnTheLeft(const std::vector<DialogControl>& controls, std::size_t index) {
+int LabelOnTheLeft(std::span<const DialogControl> controls, std::size_t index) {
     const DialogControl& target = controls[index];
     int best = -1;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const DialogControl& candidate = controls[i];
-        if (KindOf(candidate) != ControlKind::Label || candidate.text.empty())
+        if (KindOf(candidate) != ControlKind::Label || *candidate.text == '\0')
             continue;
         if (candidate.x + candidate.cx > target.x + 2 || !OverlapsVertically(candidate, target))
             continue;
@@ -191,14 +191,13 @@ QWidget* CreateControl(const DialogControl& control, QWidget* parent) {
     return widget;
 }
 
-void NameControls(const std::vector<DialogControl>& controls,
-                  const std::vector<QWidget*>& widgets) {
+void NameControls(std::span<const DialogControl> controls, const std::vector<QWidget*>& widgets) {
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const ControlKind kind = KindOf(controls[i]);
         if (kind == ControlKind::Label)
             continue;  // Qt names a label by its current text, which a status line needs
         if (kind == ControlKind::Button) {
-            widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[i].text.c_str())));
+            widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[i].text)));
             continue;
         }
         const int label = LabelOnTheLeft(controls, i);
@@ -206,7 +205,7 @@ void NameControls(const std::vector<DialogControl>& controls,
             widgets[i]->setAccessibleName(KindName(kind));
             continue;
         }
-        widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[label].text.c_str())));
+        widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[label].text)));
         if (auto* buddy = qobject_cast<QLabel*>(widgets[label]))
             buddy->setBuddy(widgets[i]);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <span>
 #include <vector>
 
 #include "platform/Resources.h"
@@ -21,4 +22,4 @@ void FitLabels(const std::vector<QWidget*>& widgets, int clientWidth);
 // Names the controls for assistive tools: buttons by their text, edit boxes and trees by the
 // label on their left (which also becomes the label's buddy) or else by their kind. Labels
 // are left to Qt, which names them by their current text.
-void NameControls(const std::vector<DialogControl>& controls, const std::vector<QWidget*>& widgets);
+void NameControls(std::span<const DialogControl> controls, const std::vector<QWidget*>& widgets);

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <array>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/qt/QtText.h"
 #include "platform/qt/WindowStyles.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // Fonts of the original platform that stand for "the system's dialog font".
-bool IsStandInFamily(const std::string& family) {
+bool IsStandInFamily(std::string_view family) {
     static const std::array<const char*, 5> names = {"", "MS Sans Serif", "MS Shell Dlg",
                                                      "MS Shell Dlg 2", "System"};
     for (const char* name : names) {
@@ -31,7 +32,7 @@ QFont DialogFont(const DialogTemplate& dialog) {
     QFont font = QApplication::font();
     if ((dialog.style & styles::DS_SETFONT) == 0 || dialog.fontPointSize <= 0)
         return font;
-    const QString family = ToQt(dialog.fontName.c_str());
+    const QString family = ToQt(dialog.fontName);
     if (!IsStandInFamily(dialog.fontName) && QFontDatabase::hasFamily(family))
         font.setFamily(family);
     font.setPointSize(dialog.fontPointSize);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,6 +15,13 @@ namespace {
 constexpr const char* kObjectName = "KorvanderHelp";
 constexpr int kColumns = 80;
 constexpr int kRows = 32;
+// The manual page as plain text, rendered by the build (see platform/CMakeLists.txt).
+constexpr const char* kHelpText = ":/korvander/help.txt";
+
+QString HelpText() {
+    QFile file(QString::fromLatin1(kHelpText));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QWidget* OpenHelpWindow() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -29,8 +37,7 @@ QPlainTextEdit* HelpTextView(QWidget* parent) {
     view->setLineWrapMode(QPlainTextEdit::NoWrap);  // the text is laid out already
     view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view->setAccessibleName(QStringLiteral("Help text"));
-    const std::string_view text = ProgramHelpText();
-    view->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    view->setPlainText(HelpText());
     // Room for the widest line and a screenful of lines, besides margins, frame and scroll bar.
     const QFontMetrics metrics(view->font());
     const int margins =

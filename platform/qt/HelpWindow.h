@@ -2,10 +2,5 @@
 // plain text in a window of its own, which the user can keep open beside the dialog.
 #pragma once
 
-#include <string_view>
-
 // Opens the help window with the given caption, or brings it to the front when it is open.
 void ShowHelpWindow(const char* title);
-
-// The manual page rendered as plain text; the build generates it from the page itself.
-std::string_view ProgramHelpText();

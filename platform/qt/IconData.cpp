@@ -1,43 +1,37 @@
 #include "platform/qt/IconData.h"
 
+#include <QImageReader>
 #include <QPixmap>
-#include <cstring>
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 #include "platform/Resources.h"
 
 namespace {
 
-QImage ToImage(const IconImage& decoded) {
-    QImage image(decoded.width, decoded.height, QImage::Format_ARGB32);
-    if (image.isNull() || decoded.argb.size() != std::size_t(decoded.width) * decoded.height)
-        return {};
-    for (int y = 0; y < decoded.height; ++y)
-        std::memcpy(image.scanLine(y), decoded.argb.data() + std::size_t(y) * decoded.width,
-                    std::size_t(decoded.width) * sizeof(std::uint32_t));
-    return image;
-}
-
 std::unique_ptr<IconData> ReadIconGroup(UINT resourceId) {
-    try {
-        const auto bytes = ProgramResources().FindIconFile(static_cast<int>(resourceId));
-        if (!bytes)
-            return nullptr;
-        auto icon = std::make_unique<IconData>();
-        for (const IconImage& decoded : DecodeIconFile(*bytes)) {
-            QImage image = ToImage(decoded);
-            if (!image.isNull())
-                icon->images.push_back(std::move(image));
-        }
-        return icon->images.empty() ? nullptr : std::move(icon);
-    } catch (const std::exception&) {
-        return nullptr;  // a broken icon leaves the window without one, as a missing one does
-    }
+    const char* file = FindIconFile(static_cast<int>(resourceId));
+    if (file == nullptr)
+        return nullptr;
+    auto icon = std::make_unique<IconData>();
+    icon->images = ReadIconFile(QString::fromUtf8(file));
+    // A broken icon leaves the window without one, as a missing one does.
+    return icon->images.empty() ? nullptr : std::move(icon);
 }
 
 }  // namespace
+
+std::vector<QImage> ReadIconFile(const QString& file) {
+    QImageReader reader(file, "ico");
+    std::vector<QImage> images;
+    for (int i = 0; i < reader.imageCount() && (i == 0 || reader.jumpToNextImage()); ++i) {
+        const QImage image = reader.read();
+        if (image.isNull())
+            return {};
+        images.push_back(image.convertToFormat(QImage::Format_ARGB32));
+    }
+    return images;
+}
 
 QIcon IconData::Icon() const {
     if (m_icon.isNull()) {

@@ -16,6 +16,10 @@ private:
     mutable QIcon m_icon;
 };
 
+// Every image of an .ico file, in file order, through Qt's ICO reader (the qico image
+// plugin); none when the file is missing or damaged.
+std::vector<QImage> ReadIconFile(const QString& file);
+
 // Loads an icon group of the program's resources once; the layer keeps it for the program's
 // life. Null when the group is missing or cannot be decoded.
 HICON LoadIconGroup(UINT resourceId);

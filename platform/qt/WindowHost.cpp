@@ -47,13 +47,7 @@ std::unique_ptr<WindowHost> WindowHost::Build(CDialog& dialog, CString& error) {
         error = "A dialog cannot be shown before the application has started.";
         return nullptr;
     }
-    const DialogTemplate* found = nullptr;
-    try {
-        found = ProgramResources().FindDialog(static_cast<int>(dialog.GetTemplateId()));
-    } catch (const std::exception& e) {
-        error.Format("The program's resources cannot be read: %s", e.what());
-        return nullptr;
-    }
+    const DialogTemplate* found = FindDialog(static_cast<int>(dialog.GetTemplateId()));
     if (found == nullptr) {
         error.Format("The program's resources hold no dialog %u.", dialog.GetTemplateId());
         return nullptr;
@@ -74,7 +68,7 @@ WindowHost::WindowHost(CDialog& dialog, const DialogTemplate& dialogTemplate)
     : m_dialog(dialog),
       m_widget(new DialogWidget(*this, nullptr, FlagsFor(dialogTemplate))),
       m_centre((dialogTemplate.style & styles::DS_CENTER) != 0) {
-    m_widget->setWindowTitle(ToQt(dialogTemplate.caption.c_str()));
+    m_widget->setWindowTitle(ToQt(dialogTemplate.caption));
     const QFont font = DialogFont(dialogTemplate);
     m_widget->setFont(font);
     const DialogBaseUnits units = MeasureBaseUnits(font);

@@ -18,8 +18,7 @@ class QWidget;
 
 class WindowHost {
 public:
-    // Null (with `error` set) when there is no QApplication, the template is missing or the
-    // resources cannot be read.
+    // Null (with `error` set) when there is no QApplication or the template is missing.
     static std::unique_ptr<WindowHost> Build(CDialog& dialog, CString& error);
     // Builds the dialog's window and gives it to the dialog; null when it has one already or
     // Build failed.

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/Resources.h"
+#include "platform/qt/IconData.h"
+#include "ui/resource.h"
 
 namespace {
 
@@ -19,11 +21,10 @@ std::string IconFile(const std::string& folder, const std::string& extension) {
            KV_APP_ID + extension;
 }
 
-std::vector<IconImage> MainIconImages() {
-    const ResourceScript& resources = ProgramResources();
-    const auto bytes = resources.FindIconFile(static_cast<int>(*resources.Symbol("IDR_MAINFRAME")));
-    EXPECT_TRUE(bytes.has_value());
-    return bytes ? DecodeIconFile(*bytes) : std::vector<IconImage>{};
+std::vector<QImage> MainIconImages() {
+    const char* file = FindIconFile(IDR_MAINFRAME);
+    EXPECT_NE(file, nullptr);
+    return file ? ReadIconFile(QString::fromUtf8(file)) : std::vector<QImage>{};
 }
 
 QImage Load(const std::string& path) {
@@ -32,13 +33,13 @@ QImage Load(const std::string& path) {
 }
 
 // Every pixel of `image`, `scale` times as large in both directions, against the icon.
-void ExpectSamePixels(const IconImage& icon, const QImage& image, int scale, bool exactColour) {
-    ASSERT_EQ(image.width(), icon.width * scale);
-    ASSERT_EQ(image.height(), icon.height * scale);
+void ExpectSamePixels(const QImage& icon, const QImage& image, int scale, bool exactColour) {
+    ASSERT_EQ(image.width(), icon.width() * scale);
+    ASSERT_EQ(image.height(), icon.height() * scale);
     int differing = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const std::uint32_t want = icon.argb[(y / scale) * icon.width + x / scale];
+            const std::uint32_t want = icon.pixel(x / scale, y / scale);
             const std::uint32_t got = image.pixel(x, y);
             const bool same = exactColour || (want >> 24) != 0 ? got == want : (got >> 24) == 0;
             if (!same && ++differing <= 5)
@@ -52,13 +53,13 @@ void ExpectSamePixels(const IconImage& icon, const QImage& image, int scale, boo
 TEST(InstalledIcons, EachPngHoldsTheIconImageOfItsSize) {
     const auto images = MainIconImages();
     std::vector<int> sizes;
-    for (const IconImage& icon : images) {
-        const std::string size = std::to_string(icon.width) + "x" + std::to_string(icon.height);
+    for (const QImage& icon : images) {
+        const std::string size = std::to_string(icon.width()) + "x" + std::to_string(icon.height());
         SCOPED_TRACE(size);
         const QImage png = Load(IconFile(size, ".png"));
         ASSERT_FALSE(png.isNull()) << "no icon " << IconFile(size, ".png");
         ExpectSamePixels(icon, png, 1, true);
-        sizes.push_back(icon.width);
+        sizes.push_back(icon.width());
     }
     EXPECT_EQ(sizes, (std::vector<int>{32, 16}));
 }
@@ -79,14 +80,14 @@ QImage RenderSvg(const std::string& svg, int size, const QString& folder) {
 TEST(InstalledIcons, TheSvgDrawsTheLargestImagePixelForPixel) {
     const auto images = MainIconImages();
     ASSERT_FALSE(images.empty());
-    const IconImage& largest =
-        images.front().width >= images.back().width ? images.front() : images.back();
+    const QImage& largest =
+        images.front().width() >= images.back().width() ? images.front() : images.back();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     for (int scale : {1, 3, 8}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         const QImage rendered =
-            RenderSvg(IconFile("scalable", ".svg"), largest.width * scale, folder.path());
+            RenderSvg(IconFile("scalable", ".svg"), largest.width() * scale, folder.path());
         ASSERT_FALSE(rendered.isNull());
         ExpectSamePixels(largest, rendered, scale, false);
     }

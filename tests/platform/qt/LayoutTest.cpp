@@ -38,7 +38,7 @@ TEST(DialogUnits, BaseUnitsComeFromTheAlphabetWidthAndFontHeight) {
 }
 
 TEST(DialogUnits, TheOldDialogFontBecomesTheApplicationsSansSerif) {
-    DialogTemplate dialog;
+    DialogTemplate dialog{};
     dialog.style = 0x40;  // DS_SETFONT
     dialog.fontPointSize = 8;
     dialog.fontName = "MS Sans Serif";

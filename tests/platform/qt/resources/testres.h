@@ -4,6 +4,7 @@
 #define IDD_LAYER_TEST 200
 #define IDD_NOT_THERE 201
 #define IDI_TEST 300
+#define IDI_DAMAGED 301
 
 #define IDC_NAME 1100
 #define IDC_MAPPED 1101

@@ -2,33 +2,32 @@
 // IDR_MAINFRAME into the icon theme tree under ROOT, as ROOT/WxH/apps/NAME.png for every
 // image the group holds and ROOT/scalable/apps/NAME.svg from the largest. The pixels come
 // from the resources embedded in this tool, read as the program reads its own.
+#include <QCoreApplication>
 #include <QImage>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/Resources.h"
-#include "platform/qt/tools/IconSvg.h"
+#include "platform/qt/IconData.h"
+#include "tools/IconSvg.h"
+#include "ui/resource.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<IconImage> MainIconImages() {
-    const ResourceScript& resources = ProgramResources();
-    const auto id = resources.Symbol("IDR_MAINFRAME");
-    if (!id)
-        throw std::runtime_error("the resource script defines no IDR_MAINFRAME");
-    const auto bytes = resources.FindIconFile(static_cast<int>(*id));
-    if (!bytes)
+std::vector<QImage> MainIconImages() {
+    const char* file = FindIconFile(IDR_MAINFRAME);
+    if (file == nullptr)
         throw std::runtime_error("the resource script has no icon group IDR_MAINFRAME");
-    auto images = DecodeIconFile(*bytes);
+    auto images = ReadIconFile(QString::fromUtf8(file));
     if (images.empty())
-        throw std::runtime_error("icon group IDR_MAINFRAME holds no image");
+        throw std::runtime_error(std::string("cannot read an image from ") + file);
     return images;
 }
 
@@ -38,21 +37,17 @@ fs::path AppsFolder(const fs::path& root, const std::string& size) {
     return folder;
 }
 
-void WritePng(const IconImage& icon, const fs::path& root, const std::string& name) {
-    QImage image(icon.width, icon.height, QImage::Format_ARGB32);
-    for (int y = 0; y < icon.height; ++y)
-        std::memcpy(image.scanLine(y), icon.argb.data() + static_cast<std::size_t>(y) * icon.width,
-                    static_cast<std::size_t>(icon.width) * sizeof(std::uint32_t));
-    const std::string size = std::to_string(icon.width) + "x" + std::to_string(icon.height);
+void WritePng(const QImage& image, const fs::path& root, const std::string& name) {
+    const std::string size = std::to_string(image.width()) + "x" + std::to_string(image.height());
     const fs::path file = AppsFolder(root, size) / (name + ".png");
     if (!image.save(QString::fromStdString(file.string()), "PNG"))
         throw std::runtime_error("cannot write " + file.string());
 }
 
-void WriteSvg(const IconImage& icon, const fs::path& root, const std::string& name) {
+void WriteSvg(const QImage& image, const fs::path& root, const std::string& name) {
     const fs::path file = AppsFolder(root, "scalable") / (name + ".svg");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << IconToSvg(icon);
+    out << IconToSvg(image);
     out.close();
     if (!out)
         throw std::runtime_error("cannot write " + file.string());
@@ -65,12 +60,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s ICON-THEME-ROOT ICON-NAME\n", argv[0]);
         return 2;
     }
+    QCoreApplication app(argc, argv);  // finds Qt's image plugins
     try {
         const auto images = MainIconImages();
-        const IconImage* largest = &images.front();
-        for (const IconImage& image : images) {
+        const QImage* largest = &images.front();
+        for (const QImage& image : images) {
             WritePng(image, argv[1], argv[2]);
-            if (image.width > largest->width)
+            if (image.width() > largest->width())
                 largest = &image;
         }
         WriteSvg(*largest, argv[1], argv[2]);

@@ -1,4 +1,4 @@
-#include "platform/qt/tools/IconSvg.h"
+#include "tools/IconSvg.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,12 +22,12 @@ std::string Rect(int x, int y, int width, std::uint32_t argb) {
     return rect + "/>\n";
 }
 
-std::string Row(const IconImage& image, int y) {
+std::string Row(const QImage& image, int y) {
     std::string rects;
-    const std::uint32_t* pixels = image.argb.data() + static_cast<std::size_t>(y) * image.width;
-    for (int x = 0; x < image.width;) {
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < image.width();) {
         int end = x + 1;
-        while (end < image.width && pixels[end] == pixels[x])
+        while (end < image.width() && pixels[end] == pixels[x])
             ++end;
         if (Alpha(pixels[x]) != 0)
             rects += Rect(x, y, end - x, pixels[x]);
@@ -38,14 +38,14 @@ std::string Row(const IconImage& image, int y) {
 
 }  // namespace
 
-std::string IconToSvg(const IconImage& image) {
+std::string IconToSvg(const QImage& image) {
     char header[256];
     std::snprintf(header, sizeof header,
                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
                   "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">\n",
-                  image.width, image.height, image.width, image.height);
+                  image.width(), image.height(), image.width(), image.height());
     std::string svg = header;
-    for (int y = 0; y < image.height; ++y)
+    for (int y = 0; y < image.height(); ++y)
         svg += Row(image, y);
     return svg + "</svg>\n";
 }

@@ -2,8 +2,8 @@
 // scalable icon is the very same drawing as the bitmap it comes from, only larger.
 #pragma once
 
+#include <QImage>
 #include <string>
 
-#include "platform/Resources.h"
-
-std::string IconToSvg(const IconImage& image);
+// `image` is in QImage::Format_ARGB32.
+std::string IconToSvg(const QImage& image);
