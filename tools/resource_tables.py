@@ -76,6 +76,12 @@ TOKEN = re.compile(
 )
 
 
+def to_int(text):
+    """Decimal or 0x hexadecimal: a leading zero does not make a number octal here."""
+    text = text.rstrip("lL")
+    return int(text, 16) if text[:2] in ("0x", "0X") else int(text, 10)
+
+
 def unquote(text):
     body = text[1:-1].replace('""', '"')
     return re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t", "0": "\0"}.get(m[1], m[1]), body)
@@ -93,7 +99,7 @@ def tokens(text, fail):
         if kind == "string":
             yield ("string", unquote(value), line)
         elif kind == "number":
-            yield ("number", int(value.rstrip("lL"), 0), line)
+            yield ("number", to_int(value), line)
         elif kind in ("name", "punct", "directive"):
             yield (kind, value, line)
         line += value.count("\n")
@@ -116,7 +122,7 @@ def read_header(path):
                 raise ScriptError("%s line %d: expected #define NAME NUMBER" % (name, number))
             if match[1] in symbols:
                 raise ScriptError("%s line %d: %s is defined twice" % (name, number, match[1]))
-            symbols[match[1]] = int(match[2], 0)
+            symbols[match[1]] = -to_int(match[2][1:]) if match[2][0] == "-" else to_int(match[2])
     return symbols
 
 
@@ -252,10 +258,12 @@ class Script:
         if any(number == other["id"] for other in self.dialogs):
             self.fail(line, "dialog %d is defined twice" % number)
         x, y, cx, cy = self.numbers(4)
-        dialog = {"id": number, "rect": (x, y, cx, cy), "style": 0, "exStyle": 0,
+        dialog = {"id": number, "rect": (x, y, cx, cy), "exStyle": 0,
                   "caption": "", "font": (0, "", 0, False), "controls": []}
         while self.at("name") and self.peek()[1] != "BEGIN":
             self.dialog_option(dialog)
+        if "style" not in dialog:
+            self.fail(line, "a dialog needs a STYLE")
         # The style the script gives is completed with the bits its CAPTION and FONT imply.
         if dialog["caption"]:
             dialog["style"] |= STANDARD_NAMES["WS_CAPTION"]

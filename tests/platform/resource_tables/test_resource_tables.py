@@ -5,7 +5,10 @@ Run by CTest: python3 -m unittest test_resource_tables (in this folder), with KV
 to the project's source folder.
 """
 
+import contextlib
 import difflib
+import importlib.util
+import io
 import os
 import subprocess
 import sys
@@ -15,6 +18,18 @@ import unittest
 SOURCE = os.environ.get("KV_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../../.."))
 GENERATOR = os.path.join(SOURCE, "tools", "resource_tables.py")
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Korvander.rc.golden")
+
+_spec = importlib.util.spec_from_file_location("resource_tables", GENERATOR)
+resource_tables = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(resource_tables)
+
+
+def generator(script, output):
+    """The generator's exit status and error output, as the build would see them."""
+    errors = io.StringIO()
+    with contextlib.redirect_stderr(errors):
+        status = resource_tables.main(["resource_tables.py", script, output, ":/korvander/"])
+    return status, errors.getvalue().strip()
 
 HEADER = "// ids\n#pragma once\n\n#define IDD_ONE 10\n#define IDC_NAME 7\n#define IDC_STATIC -1\n"
 GOOD_DIALOG = """#include "ids.h"
@@ -40,13 +55,12 @@ def run(script, header=HEADER, icon=True):
             os.mkdir(os.path.join(folder, "res"))
             open(os.path.join(folder, "res", "x.ico"), "wb").close()
         output = os.path.join(folder, "out.cpp")
-        done = subprocess.run([sys.executable, GENERATOR, os.path.join(folder, "Korvander.rc"),
-                               output, ":/korvander/"], capture_output=True, text=True)
+        status, errors = generator(os.path.join(folder, "Korvander.rc"), output)
         text = None
         if os.path.exists(output):
             with open(output) as generated:
                 text = generated.read()
-        return done.returncode, done.stderr.strip(), text
+        return status, errors, text
 
 
 class PanelTables(unittest.TestCase):
@@ -55,8 +69,8 @@ class PanelTables(unittest.TestCase):
     def test_the_panels_tables_are_the_reviewed_ones(self):
         with tempfile.TemporaryDirectory() as folder:
             output = os.path.join(folder, "Korvander.cpp")
-            subprocess.run([sys.executable, GENERATOR, os.path.join(SOURCE, "ui", "Korvander.rc"),
-                            output, ":/korvander/"], check=True)
+            status, errors = generator(os.path.join(SOURCE, "ui", "Korvander.rc"), output)
+            self.assertEqual((status, errors), (0, ""))
             with open(output) as generated:
                 got = generated.read().splitlines(keepends=True)
         with open(GOLDEN) as golden:
@@ -82,6 +96,8 @@ class Scripts(unittest.TestCase):
              "Korvander.rc line 7: unknown control statement SPINNER"),
             (GOOD_DIALOG.replace("IDC_NAME, 47", "IDC_NOPE, 47"),
              "Korvander.rc line 8: undefined symbol IDC_NOPE"),
+            (GOOD_DIALOG.replace("STYLE DS_SETFONT | WS_POPUP\n", ""),
+             "Korvander.rc line 2: a dialog needs a STYLE"),
             (GOOD_DIALOG.replace("CAPTION", "MENU 5\nCAPTION"),
              "Korvander.rc line 4: unknown dialog option MENU"),
             (GOOD_DIALOG.replace('CAPTION "One"', 'CAPTION "One'),
@@ -111,6 +127,18 @@ class Scripts(unittest.TestCase):
                 self.assertNotEqual(status, 0)
                 self.assertTrue(errors.startswith(message), errors)
                 self.assertIsNone(text, "a refused script must leave no tables behind")
+
+    def test_the_command_the_build_runs_exits_non_zero_on_a_bad_script(self):
+        with tempfile.TemporaryDirectory() as folder:
+            script = os.path.join(folder, "Korvander.rc")
+            with open(script, "w") as out:
+                out.write("\nIDD_ONE DIALOGEX 0, 0, 1, 1\n")
+            done = subprocess.run([sys.executable, GENERATOR, script,
+                                   os.path.join(folder, "out.cpp"), ":/korvander/"],
+                                  capture_output=True, text=True)
+            self.assertNotEqual(done.returncode, 0)
+            self.assertEqual(done.stderr, "Korvander.rc line 2: undefined symbol IDD_ONE\n")
+            self.assertFalse(os.path.exists(os.path.join(folder, "out.cpp")))
 
     def test_a_malformed_header_fails_with_its_line(self):
         for header, message in [
