@@ -128,7 +128,6 @@ def read_header(path):
 
 class Script:
     def __init__(self, path):
-        self.path = path
         self.name = os.path.basename(path)
         self.folder = os.path.dirname(path)
         with open(path, encoding="utf-8") as script:
