@@ -51,6 +51,7 @@ CString ErrorMessage(const char* from, const char* when, const char* tryHint, co
     } else if (from != nullptr) {
         message.Format("Error %s: %s", from, name);
     } else if (when != nullptr && tryHint != nullptr) {
+        // The blank before this colon, which its neighbours lack, is part of the known text.
         message.Format("Error when %s : %s, try %s", when, name, tryHint);
     } else if (when != nullptr) {
         message.Format("Error when %s: %s", when, name);

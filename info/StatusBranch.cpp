@@ -44,14 +44,14 @@ void CPanelDlg::AddMySqlStatusToTree(MYSQL* connection, int level) {
     lines.Text("host_info", connection->host_info);
     lines.Text("info", connection->info);
     lines.Text("db", connection->db);
-    lines.Int("port", connection->port);
-    lines.Int("client_flag", connection->client_flag);
-    lines.Int("server_capabilities", connection->server_capabilities);
-    lines.Int("protocol_version", connection->protocol_version);
+    lines.IntAndHex("port", connection->port);
+    lines.IntAndHex("client_flag", connection->client_flag);
+    lines.IntAndHex("server_capabilities", connection->server_capabilities);
+    lines.IntAndHex("protocol_version", connection->protocol_version);
     lines.Decimal("field_count", connection->field_count);
-    lines.Int("thread_id", connection->thread_id);
+    lines.IntAndHex("thread_id", connection->thread_id);
     lines.Decimal("packet_length", connection->packet_length);
-    lines.Int("status", connection->status);
+    lines.IntAndHex("status", connection->status);
 
     lines.Parent(" Options");
     AddOptionsInfoToTree(connection, level + 1);
@@ -63,10 +63,10 @@ void CPanelDlg::AddOptionsInfoToTree(MYSQL* connection, int level) {
     const st_mysql_options& options = connection->options;
     StatusLines lines(*this, level);
     lines.Decimal("connect_timeout", options.connect_timeout);
-    lines.Int("client_flag", options.client_flag);
+    lines.IntAndHex("client_flag", options.client_flag);
     lines.Byte("compress", options.compress);
     lines.Byte("named_pipe", options.named_pipe);
-    lines.Int("port", options.port);
+    lines.IntAndHex("port", options.port);
     lines.Text("host", options.host);
     lines.Text("init_command", FirstInitCommand(connection));
     lines.Text("user", options.user);
@@ -85,9 +85,9 @@ void CPanelDlg::AddOptionsInfoToTree(MYSQL* connection, int level) {
 void CPanelDlg::AddNetInfoToTree(MYSQL* connection, int level) {
     const NET& net = connection->net;
     StatusLines lines(*this, level);
-    lines.Int("NetType", static_cast<std::uint64_t>(TransportType(connection)));
-    lines.Int("hPipe", static_cast<std::uint64_t>(net.fd));
-    lines.Int("fcntl", static_cast<std::uint64_t>(net.fcntl));
+    lines.IntAndHex("NetType", static_cast<std::uint64_t>(TransportType(connection)));
+    lines.IntAndHex("hPipe", static_cast<std::uint64_t>(net.fd));
+    lines.IntAndHex("fcntl", static_cast<std::uint64_t>(net.fcntl));
     lines.Address("buff", net.buff);
     lines.Address("buff_end", net.buff_end);
     lines.Address("write_pos", net.write_pos);
@@ -95,17 +95,17 @@ void CPanelDlg::AddNetInfoToTree(MYSQL* connection, int level) {
     const CString lastError(
         std::string_view(net.last_error, strnlen(net.last_error, sizeof net.last_error)));
     lines.Text("last_error", lastError);
-    lines.Int("last_errno", net.last_errno);
-    lines.Int("max_packet", net.max_packet);
-    lines.Int("timeout", net.read_timeout);
-    lines.Int("pkt_nr", net.pkt_nr);
+    lines.IntAndHex("last_errno", net.last_errno);
+    lines.IntAndHex("max_packet", net.max_packet);
+    lines.IntAndHex("timeout", net.read_timeout);
+    lines.IntAndHex("pkt_nr", net.pkt_nr);
     lines.Byte("error", static_cast<signed char>(net.error));
     lines.Byte("return_errno", net.unused_6);
     lines.Byte("compress", net.compress);
-    lines.Int("remain_in_buf", net.remain_in_buf);
-    lines.Int("length", net.length);
-    lines.Int("buf_length", net.buf_length);
-    lines.Int("where_b", net.where_b);
+    lines.IntAndHex("remain_in_buf", net.remain_in_buf);
+    lines.IntAndHex("length", net.length);
+    lines.IntAndHex("buf_length", net.buf_length);
+    lines.IntAndHex("where_b", net.where_b);
     lines.Byte("more", static_cast<signed char>(net.reading_or_writing));
     lines.Byte("save_char", net.save_char);
 }

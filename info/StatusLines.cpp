@@ -23,7 +23,7 @@ void StatusLines::Secret(const char* label, const char* password) {
     Text(label, hidden ? kPasswordMask : password);
 }
 
-void StatusLines::Int(const char* label, std::uint64_t bits) {
+void StatusLines::IntAndHex(const char* label, std::uint64_t bits) {
     CString line;
     line.Format("%s %d (0x%X)", label, Low32(bits), static_cast<std::uint32_t>(bits));
     Add(line, 0);
@@ -36,7 +36,7 @@ void StatusLines::Decimal(const char* label, std::uint64_t bits) {
 }
 
 void StatusLines::Byte(const char* label, signed char value) {
-    Int(label, static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
+    IntAndHex(label, static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
 }
 
 void StatusLines::Address(const char* label, const void* address) {

@@ -13,11 +13,11 @@ public:
 
     StatusLines(CPanelDlg& dialog, int level) : m_dialog(dialog), m_level(level) {}
 
-    void Text(const char* label, const char* value);       // null shows "(null)"
-    void Secret(const char* label, const char* password);  // never shows the characters
-    void Int(const char* label, std::uint64_t bits);       // low 32 bits: "%d (0x%X)"
-    void Decimal(const char* label, std::uint64_t bits);   // low 32 bits: "%d"
-    void Byte(const char* label, signed char value);       // widened with its sign
+    void Text(const char* label, const char* value);        // null shows "(null)"
+    void Secret(const char* label, const char* password);   // never shows the characters
+    void IntAndHex(const char* label, std::uint64_t bits);  // low 32 bits: "%d (0x%X)"
+    void Decimal(const char* label, std::uint64_t bits);    // low 32 bits: "%d"
+    void Byte(const char* label, signed char value);        // widened with its sign
     void Address(const char* label, const void* address);
     void Parent(const char* label);
 

@@ -13,8 +13,9 @@ constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 class CFileDialog {
 public:
     CFileDialog(BOOL openFileDialog, const char* defaultExt = nullptr,
-                const char* fileName = nullptr, DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                const char* filter = nullptr, CWnd* parent = nullptr);
+                const char* fileName = nullptr,
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
+                CWnd* parent = nullptr);
     virtual ~CFileDialog() = default;
 
     virtual INT_PTR DoModal();  // IDOK when a file was chosen, else IDCANCEL

@@ -38,7 +38,8 @@ public:
     // Finds the handler for a message in this class's table or a base class's and runs it.
     // Returns false when no table has an entry for it. A CFileException thrown by the handler
     // is reported in a message box and the command goes no further.
-    bool Dispatch(UINT message, int code, UINT id, MessageArgs& args, LRESULT* handlerResult = nullptr);
+    bool Dispatch(UINT message, int code, UINT id, MessageArgs& args,
+                  LRESULT* handlerResult = nullptr);
 
     static const MessageMap* GetThisMessageMap() { return nullptr; }
 
@@ -46,37 +47,49 @@ protected:
     virtual const MessageMap* GetMessageMap() const { return nullptr; }
 };
 
-#define DECLARE_MESSAGE_MAP()                   \
-protected:                                      \
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
     static const MessageMap* GetThisMessageMap(); \
     const MessageMap* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
-    const MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const MessageMap* theClass::GetThisMessageMap() {                                 \
-        using ThisClass = theClass;                                                   \
-        using TheBaseClass = baseClass;                                               \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)          \
+    const MessageMap* theClass::GetMessageMap() const { \
+        return GetThisMessageMap();                     \
+    }                                                   \
+    const MessageMap* theClass::GetThisMessageMap() {   \
+        using ThisClass = theClass;                     \
+        using TheBaseClass = baseClass;                 \
         static const MessageMapEntry entries[] = {
-#define END_MESSAGE_MAP()                                                                  \
-    }                                                                                      \
-    ;                                                                                      \
+#define END_MESSAGE_MAP()                                                                       \
+    }                                                                                           \
+    ;                                                                                           \
     static const MessageMap map{&TheBaseClass::GetThisMessageMap, entries, std::size(entries)}; \
-    return &map;                                                                           \
+    return &map;                                                                                \
     }
 
-#define KV_MSG_THUNK(call)                                                         \
-    [](CCmdTarget& target, [[maybe_unused]] MessageArgs& args) -> LRESULT {        \
-        [[maybe_unused]] auto& self = static_cast<ThisClass&>(target);            \
-        call;                                                                      \
+#define KV_MSG_THUNK(call)                                                  \
+    [](CCmdTarget& target, [[maybe_unused]] MessageArgs& args) -> LRESULT { \
+        [[maybe_unused]] auto& self = static_cast<ThisClass&>(target);      \
+        call;                                                               \
     }
 
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, KV_MSG_THUNK(self.OnPaint(); return 0)},
+#define ON_WM_PAINT()                                          \
+    { WM_PAINT, 0, 0, KV_MSG_THUNK(self.OnPaint(); return 0) } \
+    ,
 #define ON_WM_QUERYDRAGICON() \
-    {WM_QUERYDRAGICON, 0, 0, KV_MSG_THUNK(return reinterpret_cast<LRESULT>(self.OnQueryDragIcon()))},
+    {WM_QUERYDRAGICON, 0, 0,  \
+     KV_MSG_THUNK(return reinterpret_cast<LRESULT>(self.OnQueryDragIcon()))},
 #define ON_WM_QUERYENDSESSION() \
     {WM_QUERYENDSESSION, 0, 0, KV_MSG_THUNK(return self.OnQueryEndSession())},
-#define ON_COMMAND(id, memberFxn) {WM_COMMAND, 0, static_cast<UINT>(id), KV_MSG_THUNK(self.memberFxn(); return 0)},
-#define ON_BN_CLICKED(id, memberFxn) \
-    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), KV_MSG_THUNK(self.memberFxn(); return 0)},
-#define ON_NOTIFY(code, id, memberFxn) \
-    {WM_NOTIFY, code, static_cast<UINT>(id), KV_MSG_THUNK(self.memberFxn(args.nmhdr, args.result); return 0)},
+#define ON_COMMAND(id, memberFxn)                                                      \
+    { WM_COMMAND, 0, static_cast<UINT>(id), KV_MSG_THUNK(self.memberFxn(); return 0) } \
+    ,
+#define ON_BN_CLICKED(id, memberFxn)                                                            \
+    { WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), KV_MSG_THUNK(self.memberFxn(); return 0) } \
+    ,
+#define ON_NOTIFY(code, id, memberFxn)                                      \
+    {                                                                       \
+        WM_NOTIFY, code, static_cast<UINT>(id),                             \
+            KV_MSG_THUNK(self.memberFxn(args.nmhdr, args.result); return 0) \
+    }                                                                       \
+    ,

@@ -99,7 +99,8 @@ constexpr UINT TVIF_TEXT = 0x0001;
 constexpr UINT TVIF_HANDLE = 0x0010;
 constexpr UINT TVIF_CHILDREN = 0x0040;
 inline HTREEITEM const TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000));
-inline HTREEITEM const TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF));
+inline HTREEITEM const TVI_FIRST =
+    reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF));
 inline HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFE));
 
 struct TVITEMA {

@@ -35,7 +35,7 @@ public:
 protected:
     virtual void DoDataExchange(CDataExchange* dx);
 
-public:  // layer internals
+public:                      // layer internals
     void* m_hWnd = nullptr;  // the widget behind this window, when there is one
     friend class WindowHost;
 };

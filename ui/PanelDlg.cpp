@@ -70,5 +70,6 @@ void CPanelDlg::OnOK() {
 }
 
 void CPanelDlg::OnTreeNotify(NMHDR* /*header*/, LRESULT* result) {
+    // 0 for every notification: for an item about to expand or collapse it means "let it".
     *result = 0;
 }

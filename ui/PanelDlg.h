@@ -1,5 +1,6 @@
 // CPanelDlg: the one window of the program. It shows the two program paths, the status line
-// and the information tree, and runs the five commands. The tree members live in info/.
+// and the information tree, and runs the five commands. Its members are defined across app/,
+// ui/ and info/; each group below names the file that defines it.
 #pragma once
 
 #include <mysql.h>
@@ -11,9 +12,6 @@
 
 class CPanelDlg : public CDialog {
 public:
-    explicit CPanelDlg(CWnd* parent = nullptr);
-    ~CPanelDlg() override;
-
     enum { IDD = IDD_PANEL_DIALOG };
     static constexpr int kMaxTreeLevels = 100;
 
@@ -24,36 +22,13 @@ public:
     HTREEITEM m_hParent[kMaxTreeLevels];
     HICON m_hIcon;
 
-    // Settings file.
-    void LoadSettings();
-    void SaveSettings();
+    // Handlers are public so that tests can drive them exactly as a click would.
 
+    // ui/PanelDlg.cpp: construction, data exchange, the status line, tree notifications.
+    explicit CPanelDlg(CWnd* parent = nullptr);
+    ~CPanelDlg() override;
     BOOL IsServerRunning();
     void UpdateStatus();
-
-    // Information tree.
-    void AddItemToTree(const char* text, int level, int hasChildren);
-    void ClearTree();
-    void ShowMySqlError(MYSQL* connection, const char* from, const char* when, const char* tryHint);
-    void AddDbToTree(MYSQL* connection, int level);
-    void AddDbInfoToTree(MYSQL* connection, const char* database, int level);
-    void AddTableInfoToTree(MYSQL* connection, const char* table, int level);
-    void AddMySqlProcessToTree(MYSQL* connection, int level);
-    void AddMySqlStatusToTree(MYSQL* connection, int level);
-    void AddOptionsInfoToTree(MYSQL* connection, int level);
-    void AddNetInfoToTree(MYSQL* connection, int level);
-    void PopulateTree();
-
-    // Handlers (public so that tests can drive them exactly as a click would).
-    afx_msg void OnPaint();
-    afx_msg HCURSOR OnQueryDragIcon();
-    afx_msg BOOL OnQueryEndSession();
-    afx_msg void OnStartServer();
-    afx_msg void OnStopServer();
-    afx_msg void OnBrowseServer();
-    afx_msg void OnBrowseAdmin();
-    afx_msg void OnMinimizeDialog();
-    afx_msg void OnShowInfo();
     afx_msg void OnTreeNotify(NMHDR* header, LRESULT* result);
 
 protected:
@@ -63,11 +38,56 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+public:
+    // ui/PanelCommands.cpp: the buttons and the end-of-session query.
+    afx_msg void OnStartServer();
+    afx_msg void OnStopServer();
+    afx_msg void OnBrowseServer();
+    afx_msg void OnBrowseAdmin();
+    afx_msg void OnMinimizeDialog();
+    afx_msg BOOL OnQueryEndSession();
+
+private:
+    void BrowseFor(CString& path);
+
+public:
+    // ui/PanelPaint.cpp: the minimised window's icon.
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+
+    // app/Settings.cpp: the settings file.
+    void LoadSettings();
+    void SaveSettings();
+
+    // info/ShowInfo.cpp: the Show Info command and the refresh it runs.
+    afx_msg void OnShowInfo();
+    void PopulateTree();
+
+    // info/TreeBuilder.cpp: items added by level under the parent stack.
+    void AddItemToTree(const char* text, int level, int hasChildren);
+    void ClearTree();
+
 private:
     void SetParentItem(int level, HTREEITEM item);
     HTREEITEM ParentItem(int level) const;
-    void BrowseFor(CString& path);
+
+public:
+    // info/ErrorReport.cpp: one box per failed client-library call.
+    void ShowMySqlError(MYSQL* connection, const char* from, const char* when, const char* tryHint);
+
+    // info/DbBranch.cpp: databases, their tables, row counts and columns.
+    void AddDbToTree(MYSQL* connection, int level);
+    void AddDbInfoToTree(MYSQL* connection, const char* database, int level);
+    void AddTableInfoToTree(MYSQL* connection, const char* table, int level);
+
+    // info/ProcessBranch.cpp: the server's process list.
+    void AddMySqlProcessToTree(MYSQL* connection, int level);
+
+    // info/StatusBranch.cpp: the connection's record, its options and its network record.
+    void AddMySqlStatusToTree(MYSQL* connection, int level);
+    void AddOptionsInfoToTree(MYSQL* connection, int level);
+    void AddNetInfoToTree(MYSQL* connection, int level);
 };
 
-// Where the minimised window draws its icon: centred, rounding toward zero.
+// ui/PanelPaint.cpp: where the minimised window draws its icon: centred, rounding toward zero.
 int CenteredIconOffset(int clientExtent, int iconExtent);

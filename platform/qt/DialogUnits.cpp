@@ -46,6 +46,8 @@ DialogBaseUnits MeasureBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    // The original platform's own rounding (twice the average, plus one, halved), so that
+    // templates come out at the pixel sizes they were laid out for.
     DialogBaseUnits units{(width / 26 + 1) / 2, metrics.height()};
     if (units.x <= 0 || units.y <= 0)
         return kFallbackUnits;
