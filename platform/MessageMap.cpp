@@ -1,8 +1,5 @@
 #include "platform/MessageMap.h"
 
-#include "platform/Files.h"
-#include "platform/WinApp.h"
-
 namespace {
 
 const MessageMapEntry* FindEntry(const MessageMap* map, UINT message, int code, UINT id) {
@@ -23,12 +20,8 @@ bool CCmdTarget::Dispatch(UINT message, int code, UINT id, MessageArgs& args,
     const MessageMapEntry* entry = FindEntry(GetMessageMap(), message, code, id);
     if (entry == nullptr)
         return false;
-    try {
-        const LRESULT result = entry->handler(*this, args);
-        if (handlerResult)
-            *handlerResult = result;
-    } catch (const CFileException& e) {
-        AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
-    }
+    const LRESULT result = entry->handler(*this, args);
+    if (handlerResult)
+        *handlerResult = result;
     return true;
 }

@@ -1,7 +1,8 @@
 // Message maps: a static table per class that binds window messages, button clicks and
 // notifications to member functions. A class declares DECLARE_MESSAGE_MAP() and defines
 // its table with BEGIN_MESSAGE_MAP ... END_MESSAGE_MAP; messages not in the table go on to the
-// base class's table. Dispatch catches CFileException and shows the layer's standard report.
+// base class's table. Dispatch only dispatches: what a handler throws goes to its caller (the
+// window side reports it, see platform/qt/CommandFailure.h).
 #pragma once
 
 #include <cstddef>
@@ -36,8 +37,8 @@ public:
     virtual ~CCmdTarget() = default;
 
     // Finds the handler for a message in this class's table or a base class's and runs it.
-    // Returns false when no table has an entry for it. A CFileException thrown by the handler
-    // is reported in a message box and the command goes no further.
+    // Returns false when no table has an entry for it. Whatever the handler throws passes
+    // through.
     bool Dispatch(UINT message, int code, UINT id, MessageArgs& args,
                   LRESULT* handlerResult = nullptr);
 

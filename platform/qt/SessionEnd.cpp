@@ -17,6 +17,7 @@
 
 #include "platform/Busy.h"
 #include "platform/Window.h"
+#include "platform/qt/CommandFailure.h"
 #include "platform/qt/WindowHost.h"
 
 namespace {
@@ -111,7 +112,7 @@ bool QueryEndSession() {
     g_asking = true;
     LRESULT answer = TRUE;
     MessageArgs args;
-    host->Dialog().Dispatch(WM_QUERYENDSESSION, 0, 0, args, &answer);
+    DispatchCommand(host->Dialog(), WM_QUERYENDSESSION, 0, 0, args, &answer);
     g_asking = false;
     if (answer == FALSE)
         return false;

@@ -1,12 +1,10 @@
 #include "platform/WinApp.h"
 
-#include "platform/Files.h"
-
 #include <QApplication>
 #include <QWidget>
-#include <exception>
 
 #include "platform/qt/AppTitle.h"
+#include "platform/qt/CommandFailure.h"
 #include "platform/qt/HelpWindow.h"
 #include "platform/qt/IconData.h"
 #include "platform/qt/MessageBoxes.h"
@@ -78,21 +76,18 @@ int CWinApp::Run(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLocal8Bit(m_pszAppName));
     InstallSessionEndHandling();
-    try {
-        if (!InitInstance())
-            return ExitInstance();
+    int status = 0;
+    // Outside a command (the settings read while the dialog is made, say) a failure stops the
+    // program.
+    const bool ran = RunOutsideCommands(*this, [&] {
+        if (!InitInstance()) {
+            status = ExitInstance();
+            return;
+        }
         // An application that keeps windows of its own runs until the last one closes.
         if (AnyWindowVisible())
             application.exec();
-        return ExitInstance();
-    } catch (const CFileException& e) {
-        // Outside a command (the settings read while the dialog is made): report and stop.
-        DoMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONSTOP, 0);
-        return 1;
-    } catch (const std::exception& e) {
-        CString text;
-        text.Format("%s cannot go on: %s", m_pszAppName, e.what());
-        DoMessageBox(text, MB_OK | MB_ICONSTOP, 0);
-        return 1;
-    }
+        status = ExitInstance();
+    });
+    return ran ? status : 1;
 }

@@ -5,11 +5,10 @@
 #include <QScreen>
 #include <QTreeView>
 #include <algorithm>
-#include <exception>
 #include <vector>
 
-#include "platform/Files.h"
 #include "platform/WinApp.h"
+#include "platform/qt/CommandFailure.h"
 #include "platform/qt/DialogControls.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/DialogWidget.h"
@@ -120,23 +119,9 @@ QWidget* WindowHost::Control(int id) const {
     return found == m_controls.end() ? nullptr : found->second;
 }
 
-template <typename Action>
-void WindowHost::Guarded(Action&& action) {
-    // Nothing may leave a Qt event handler by an exception.
-    try {
-        action();
-    } catch (const CFileException& e) {
-        AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
-    } catch (const std::exception& e) {
-        CString text;
-        text.Format("The command could not be completed: %s", e.what());
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-    }
-}
-
 void WindowHost::InitDialog() {
     BOOL focusFirst = TRUE;
-    Guarded([&] { focusFirst = m_dialog.OnInitDialog(); });
+    RunCommand([&] { focusFirst = m_dialog.OnInitDialog(); });
     if (!focusFirst || m_ended)
         return;
     QWidget* first = m_widget->nextInFocusChain();
@@ -188,7 +173,7 @@ void WindowHost::End(int code) {
 
 void WindowHost::Command(UINT id) {
     MessageArgs args;
-    Guarded([&] { m_dialog.Dispatch(WM_COMMAND, BN_CLICKED, id, args); });
+    DispatchCommand(m_dialog, WM_COMMAND, BN_CLICKED, id, args);
 }
 
 void WindowHost::DefaultCommand() {
@@ -207,13 +192,13 @@ LRESULT WindowHost::Notify(UINT id, int code) {
     header.code = code;
     LRESULT result = 0;
     MessageArgs args{&header, &result};
-    Guarded([&] { m_dialog.Dispatch(WM_NOTIFY, code, id, args); });
+    DispatchCommand(m_dialog, WM_NOTIFY, code, id, args);
     return result;
 }
 
 void WindowHost::Help() {
     MessageArgs args;
-    Guarded([&] {
+    RunCommand([&] {
         if (m_dialog.Dispatch(WM_COMMAND, 0, ID_HELP, args))
             return;
         if (CWinApp* app = AfxGetApp())
@@ -223,9 +208,8 @@ void WindowHost::Help() {
 
 bool WindowHost::Paint(QPaintEvent* event) {
     m_paintEvent = event;
-    bool handled = false;
     MessageArgs args;
-    Guarded([&] { handled = m_dialog.Dispatch(WM_PAINT, 0, 0, args); });
+    const bool handled = DispatchCommand(m_dialog, WM_PAINT, 0, 0, args);
     m_paintEvent = nullptr;
     return handled;
 }

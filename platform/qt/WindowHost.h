@@ -60,8 +60,6 @@ private:
     void BuildControls(const DialogTemplate& dialogTemplate);
     void ConnectTree(QTreeView* tree, UINT id);
     void ExpansionChanged(QTreeView* tree, UINT id, const QModelIndex& index, bool expanded);
-    template <typename Action>
-    void Guarded(Action&& action);
     void Place();
 
     CDialog& m_dialog;

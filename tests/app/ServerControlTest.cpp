@@ -4,27 +4,25 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "AppTest.h"
+#include "Files.h"
 #include "ProcessTable.h"
-#include "ScratchFolder.h"
+#include "RecordedBoxes.h"
 #include "ServerWrappers.h"
 #include "TestServer.h"
-#include "app/PanelApp.h"
 #include "app/ServerProbe.h"
-#include "tests/support/RecordedBoxes.h"
 
 namespace {
 
 using kvtest::ServerWrappers;
 using kvtest::TestServer;
 
-class ServerControl : public ::testing::Test {
+class ServerControl : public kvtest::AppTest<> {
 protected:
     void SetUp() override {
         m_server.PointClientHere();
         m_wrappers = kvtest::WriteServerWrappers(m_server, m_folder.Path() + "/bin dir");
-        theApp.m_nServerRunning = 0;
         theApp.m_strServerPath = m_wrappers.serverProgram;
         theApp.m_strAdminPath = m_wrappers.adminProgram;
     }
@@ -34,14 +32,6 @@ protected:
         ASSERT_TRUE(m_server.WaitUntilAnswering()) << m_server.Diagnostics();
     }
 
-    std::string WriteScript(const std::string& name, const std::string& body) {
-        const std::string path = m_folder.Path() + "/" + name;
-        std::ofstream(path) << "#!/bin/sh\n" << body;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        return path;
-    }
-
-    ScratchFolder m_folder;
     TestServer m_server;
     ServerWrappers m_wrappers;
     RecordedBoxes m_boxes;
@@ -121,7 +111,7 @@ TEST_F(ServerControl, MissingServerProgramIsReportedAndNotCounted) {
 // server still counts as running is asked of the server itself.
 TEST_F(ServerControl, FailingAdminProgramIsReportedAndTheCounterFollowsAProbe) {
     theApp.m_strAdminPath =
-        WriteScript("failing-admin", "echo \"Access denied for user 'root'\" >&2\nexit 3\n");
+        kvtest::WriteScript(m_folder / "failing-admin", "echo \"Access denied for user 'root'\" >&2\nexit 3\n");
     struct {
         bool serverUp;
         int counterAfter;
@@ -151,19 +141,17 @@ TEST_F(ServerControl, OddPathsReachTheChildAsOneArgument) {
     std::filesystem::create_directories(dir);
     const std::string recorder = dir + "/mysql*d %s";
     // Written aside and renamed, so that the file appears whole.
-    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$#\" > \"$0.tmp\"\n"
-                            << "mv \"$0.tmp\" \"$0.args\"\n";
-    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    kvtest::WriteScript(recorder, "printf '%s\\n%s\\n' \"$0\" \"$#\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.args\"\n");
 
     theApp.m_strServerPath = recorder;
     theApp.m_strAdminPath = recorder;
     theApp.StartServer();
     ASSERT_TRUE(kvtest::WaitForFile(recorder + ".args"));
-    EXPECT_EQ(ScratchFolder::ReadPath(recorder + ".args"), recorder + "\n0\n");
+    EXPECT_EQ(kvtest::ReadFile(recorder + ".args"), recorder + "\n0\n");
 
     std::filesystem::remove(recorder + ".args");
     theApp.StopServer(FALSE);
-    EXPECT_EQ(ScratchFolder::ReadPath(recorder + ".args"), recorder + "\n3\n");
+    EXPECT_EQ(kvtest::ReadFile(recorder + ".args"), recorder + "\n3\n");
     EXPECT_FALSE(std::filesystem::exists("pwned"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/pwned"));
 }

@@ -2,26 +2,22 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
-#include "ScratchFolder.h"
-#include "app/PanelApp.h"
-#include "tests/support/RecordedBoxes.h"
+#include "AppTest.h"
+#include "RecordedBoxes.h"
+#include "platform/qt/CommandFailure.h"
 #include "ui/PanelDlg.h"
 
 namespace {
 
 const char kFile[] = "MySqlSettings.txt";
 
-class Settings : public ::testing::Test {
+class Settings : public kvtest::AppTest<> {
 protected:
     void SetUp() override {
-        theApp.m_strWorkDir = m_folder.Path();
-        theApp.m_strBinDir = "/opt/db/bin";
         theApp.m_strServerPath = "committed-server";
         theApp.m_strAdminPath = "committed-admin";
-        theApp.m_nServerRunning = 0;
     }
 
-    ScratchFolder m_folder;
     RecordedBoxes m_boxes;
 };
 
@@ -126,7 +122,7 @@ TEST_F(Settings, FullDiskShowsOneBoxAndKeepsTheOldFile) {
     dialog.m_strServerPath = std::string(64 * 1024, 'x');
 
     MessageArgs args;
-    EXPECT_TRUE(dialog.Dispatch(WM_COMMAND, BN_CLICKED, IDC_START_SERVER, args));
+    EXPECT_TRUE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_START_SERVER, args));
 
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_NE(m_boxes.Boxes()[0].text.find(m_folder.File(kFile)), std::string::npos)

@@ -9,7 +9,6 @@
 #include "Catalogue.h"
 #include "PanelFixture.h"
 #include "RecordedBoxes.h"
-#include "app/PanelApp.h"
 #include "platform/Busy.h"
 
 namespace {
@@ -29,7 +28,6 @@ protected:
                          ".big SELECT seq, REPEAT('p', 240) FROM " + kBigDb + ".seq_1_to_250000");
         theApp.m_nServerRunning = 1;
     }
-    void TearDown() override { theApp.m_nServerRunning = 0; }
 
     // The item inserted last: while the big table streams it is the table's own item.
     std::string LastItemText() const {

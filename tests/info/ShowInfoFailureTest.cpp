@@ -16,7 +16,6 @@
 #include "RecordedBoxes.h"
 #include "ServerConnection.h"
 #include "Wait.h"
-#include "app/PanelApp.h"
 
 namespace {
 
@@ -38,7 +37,6 @@ protected:
         ServerPanelTest::SetUp();
         theApp.m_nServerRunning = 1;
     }
-    void TearDown() override { theApp.m_nServerRunning = 0; }
 };
 
 TEST_F(ShowInfoFailure, NotStartedLeavesTheTreeAlone) {

@@ -8,7 +8,6 @@
 #include "Catalogue.h"
 #include "PanelFixture.h"
 #include "RecordedBoxes.h"
-#include "app/PanelApp.h"
 
 namespace {
 

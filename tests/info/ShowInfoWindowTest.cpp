@@ -12,23 +12,17 @@
 #include "Catalogue.h"
 #include "PanelFixture.h"
 #include "RecordedBoxes.h"
-#include "TempDir.h"
-#include "app/PanelApp.h"
 #include "platform/Busy.h"
 #include "platform/qt/DialogTestAccess.h"
 
 namespace {
 
-class ShowInfoWindow : public kvtest::SharedServerTest {
+class ShowInfoWindow : public kvtest::AppTest<kvtest::SharedServerTest> {
 protected:
     void SetUp() override {
         kvtest::SharedServerTest::SetUp();
         catalogue::Create(Server());
-        theApp.m_strWorkDir = m_folder.Path();
     }
-    void TearDown() override { theApp.m_nServerRunning = 0; }
-
-    kvtest::TempDir m_folder{"korvander-info"};
 };
 
 TEST_F(ShowInfoWindow, TakesNoInputWhileTheRefreshRuns) {

@@ -11,9 +11,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include "AppTest.h"
 #include "ClientSocket.h"
-#include "TempDir.h"
-#include "app/PanelApp.h"
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"
 #include "ui/resource.h"
@@ -50,21 +49,14 @@ void Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class HelpKeyTest : public ::testing::Test {
+class HelpKeyTest : public kvtest::AppTest<> {
 protected:
-    void SetUp() override {
-        kvtest::PointClientAt(m_folder / "no-server.sock");
-        theApp.m_strWorkDir = m_folder.Path();
-        theApp.m_strBinDir = m_folder.Path();
-        theApp.m_nServerRunning = 0;
-    }
+    void SetUp() override { kvtest::PointClientAt(m_folder / "no-server.sock"); }
     void TearDown() override {
         for (QWidget* window : HelpWindows())
             window->close();
         Settle();
     }
-
-    kvtest::TempDir m_folder{"korvander-help"};
 };
 
 TEST_F(HelpKeyTest, F1FromEveryKindOfControlOpensTheManual) {

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/ScratchFolder.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +58,7 @@ std::vector<std::string> ReadLines(const fs::path& path) {
 
 class FilesTest : public testing::Test {
 protected:
-    ScratchFolder m_scratch{"kv-files"};
+    kvtest::ScratchFolder m_scratch{"kv-files"};
     fs::path m_folder{m_scratch.Path()};
     fs::path m_file{m_folder / "MySqlSettings.txt"};
 };

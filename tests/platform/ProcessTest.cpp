@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/ScratchFolder.h"
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -138,7 +138,7 @@ const Starter kStarters[] = {
 class TempFolder : public testing::Test {
 protected:
     void TearDown() override { unsetenv("KV_RECORD_FILE"); }
-    ScratchFolder m_scratch{"kv-process"};
+    kvtest::ScratchFolder m_scratch{"kv-process"};
     fs::path m_folder{m_scratch.Path()};
 };
 

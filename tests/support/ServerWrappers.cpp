@@ -1,8 +1,6 @@
 #include "ServerWrappers.h"
 
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
+#include "Files.h"
 
 namespace kvtest {
 namespace {
@@ -15,34 +13,19 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-void WriteScript(const std::string& path, const std::string& log,
-                 const std::vector<std::string>& command) {
-    std::ofstream out(path);
-    out << "#!/bin/sh\n"
-        << "printf '%s\\n' \"$0 $*\" >> " << Quote(log) << "\n"
-        << "exec";
+void WriteWrapper(const std::string& path, const std::string& log,
+                  const std::vector<std::string>& command) {
+    std::string body = "printf '%s\\n' \"$0 $*\" >> " + Quote(log) + "\nexec";
     for (const std::string& word : command) {
-        out << ' ' << Quote(word);
+        body += ' ' + Quote(word);
     }
-    out << " \"$@\"\n";
-    out.close();
-    if (!out) {
-        throw std::runtime_error("cannot write " + path);
-    }
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all |
-                                           std::filesystem::perms::group_read |
-                                           std::filesystem::perms::group_exec);
+    WriteScript(path, body + " \"$@\"\n");
 }
 
 }  // namespace
 
 std::vector<std::string> ServerWrappers::Runs(const std::string& log) {
-    std::ifstream in(log);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+    return ReadLines(log);
 }
 
 ServerWrappers WriteServerWrappers(const TestServer& server, const std::string& dir,
@@ -56,8 +39,8 @@ ServerWrappers WriteServerWrappers(const TestServer& server, const std::string& 
     for (const std::string& option : server.ServerOptions()) {
         serverCommand.push_back(option);
     }
-    WriteScript(wrappers.serverProgram, wrappers.serverLog, serverCommand);
-    WriteScript(wrappers.adminProgram, wrappers.adminLog,
+    WriteWrapper(wrappers.serverProgram, wrappers.serverLog, serverCommand);
+    WriteWrapper(wrappers.adminProgram, wrappers.adminLog,
                 {TestServer::AdminProgram(), "--no-defaults", "--socket=" + server.Socket(),
                  "--connect-timeout=10", "--shutdown-timeout=60"});
     return wrappers;

@@ -14,17 +14,15 @@
 #include "ClientSocket.h"
 #include "Command.h"
 #include "DataDirTemplate.h"
+#include "Files.h"
+#include "ProcessTable.h"
 #include "Wait.h"
 
 namespace kvtest {
 namespace {
 
 std::string Tail(const std::string& path, size_t lines) {
-    std::ifstream in(path);
-    std::vector<std::string> all;
-    for (std::string line; std::getline(in, line);) {
-        all.push_back(line);
-    }
+    const std::vector<std::string> all = ReadLines(path);
     std::string text;
     for (size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i) {
         text += all[i] + "\n";
@@ -37,10 +35,7 @@ bool ProcessExists(pid_t pid) {
         return false;
     }
     // A dead child of someone else's that is not reaped yet counts as gone.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), {});
-    size_t close = content.rfind(')');
-    return close == std::string::npos || content.compare(close + 2, 1, "Z") != 0;
+    return ReadProcess(pid).state != 'Z';
 }
 
 // Without a root login of their own, the null user of the program's connections is the
@@ -144,8 +139,7 @@ pid_t TestServer::CurrentPid() const {
         }
         m_child = -1;
     }
-    pid_t pid = 0;
-    std::ifstream(PidFile()) >> pid;
+    const pid_t pid = ReadPidFile(PidFile());
     return ProcessExists(pid) ? pid : -1;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Sql.h"
-#include "TempDir.h"
+#include "ScratchFolder.h"
 
 namespace kvtest {
 
@@ -62,7 +62,7 @@ private:
     pid_t CurrentPid() const;
     void Signal(int signal, std::chrono::seconds timeout, const char* what);
 
-    TempDir m_dir;
+    ScratchFolder m_dir;
     mutable pid_t m_child = -1;  // the server, when this object started it
 };
 

@@ -8,30 +8,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AppTest.h"
 #include "ClientSocket.h"
-#include "TempDir.h"
-#include "app/PanelApp.h"
+#include "Files.h"
+#include "RecordedBoxes.h"
 #include "platform/ScriptedAnswers.h"
 #include "platform/qt/DialogTestAccess.h"
-#include "tests/support/RecordedBoxes.h"
 #include "ui/PanelDlg.h"
 
-class PanelDialogTest : public ::testing::Test {
+class PanelDialogTest : public kvtest::AppTest<> {
 protected:
     void SetUp() override {
         kvtest::PointClientAt(m_folder / "no-server.sock");
-        theApp.m_strWorkDir = m_folder.Path();
-        theApp.m_strBinDir = "/opt/db/bin";
-        theApp.m_strServerPath = "";
-        theApp.m_strAdminPath = "";
-        theApp.m_nServerRunning = 0;
         m_serverProgram = WriteRecorder("mysqld");
         m_otherServerProgram = WriteRecorder("other-mysqld");
         m_adminProgram = WriteRecorder("mysqladmin");
@@ -43,31 +35,19 @@ protected:
 
     // A program that appends "$0 $*" to <itself>.log and succeeds.
     std::string WriteRecorder(const std::string& name) {
-        const std::string path = m_folder / name;
-        std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$0 $*\" >> \"$0.log\"\n";
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        return path;
+        return kvtest::WriteScript(m_folder / name, "printf '%s\\n' \"$0 $*\" >> \"$0.log\"\n");
     }
     static std::vector<std::string> Runs(const std::string& program) {
-        std::ifstream in(program + ".log");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
+        return kvtest::ReadLines(program + ".log");
     }
     // Detached programs run on their own: wait until the log shows the expected number of runs.
     static std::vector<std::string> WaitForRuns(const std::string& program, std::size_t count);
 
     void WriteSettings(const std::string& server, const std::string& admin) {
-        std::ofstream(m_folder / "MySqlSettings.txt", std::ios::binary) << server << "\r\n"
-                                                                        << admin << "\r\n";
+        m_folder.Write("MySqlSettings.txt", server + "\r\n" + admin + "\r\n");
     }
-    std::string Settings() const {
-        std::ifstream in(m_folder / "MySqlSettings.txt", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool SettingsExist() const { return std::filesystem::exists(m_folder / "MySqlSettings.txt"); }
+    std::string Settings() const { return m_folder.Read("MySqlSettings.txt"); }
+    bool SettingsExist() const { return m_folder.Exists("MySqlSettings.txt"); }
 
     CPanelDlg& Open() {
         m_dialog = std::make_unique<CPanelDlg>();
@@ -106,7 +86,6 @@ protected:
         });
     }
 
-    kvtest::TempDir m_folder{"korvander-dialog"};
     RecordedBoxes m_boxes;
     std::unique_ptr<CPanelDlg> m_dialog;
     std::vector<FileDialogRequest> m_fileDialogs;

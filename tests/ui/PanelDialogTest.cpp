@@ -1,6 +1,7 @@
 // The main dialog driven through its real widgets, as a user would.
 #include <QDialog>
 #include <QWindow>
+#include <filesystem>
 
 #include "PanelDialogFixture.h"
 #include "SharedServer.h"

@@ -9,7 +9,7 @@
 
 #include "Command.h"
 #include "ServerWrappers.h"
-#include "TempDir.h"
+#include "ScratchFolder.h"
 #include "TestServer.h"
 
 namespace kvtest {
@@ -100,7 +100,7 @@ TEST(TestServerTest, NullHostConnectionsFollowTheServerPointedAt) {
 // blank and a quote in its name.
 TEST(TestServerTest, WrappersStartAndStopTheServerAndLogEachRun) {
     TestServer server;
-    TempDir scratch;
+    ScratchFolder scratch;
     ServerWrappers wrappers = WriteServerWrappers(server, scratch / "bin dir's");
 
     pid_t child = StartBackground({wrappers.serverProgram}, scratch / "out.log");
@@ -118,7 +118,7 @@ TEST(TestServerTest, WrappersStartAndStopTheServerAndLogEachRun) {
 
 TEST(TestServerTest, AdminWrapperFailsClearlyWithoutServer) {
     TestServer server;
-    TempDir scratch;
+    ScratchFolder scratch;
     ServerWrappers wrappers = WriteServerWrappers(server, scratch.Path());
 
     CommandResult stop = RunCommand({wrappers.adminProgram, "-u", "root", "shutdown"}, seconds(60));

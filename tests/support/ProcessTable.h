@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "Files.h"
 #include "Wait.h"
 
 namespace kvtest {
@@ -22,8 +23,7 @@ struct ProcessInfo {
 
 // Fields after the command name, which may itself hold blanks and parentheses.
 inline ProcessInfo ReadProcess(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     ProcessInfo info;
     const auto close = stat.rfind(')');
     if (close == std::string::npos) {
