@@ -180,10 +180,10 @@ QString TreeModel::TextWithContents(const QModelIndex& index) const {
     std::string text;
     // Depth first without recursion: each entry is an item and its depth below the first.
     std::vector<std::pair<TreeStore::ItemId, std::size_t>> pending{{IdOf(index), 0}};
-    while (!pending.empty()) {
+    for (bool first = true; !pending.empty(); first = false) {
         const auto [id, depth] = pending.back();
         pending.pop_back();
-        if (!text.empty())
+        if (!first)
             text += '\n';
         text.append(2 * depth, ' ');
         text += m_store->Text(id);

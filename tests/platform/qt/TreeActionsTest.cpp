@@ -150,6 +150,15 @@ TEST_F(TreeActionsTest, CopyWithContentsOfAnItemWithoutChildrenIsItsText) {
     Select(At({"MySQL Databases", "korvander_démo", "Ärzte"}));
     Trigger("copyWithContents");
     EXPECT_EQ(Clipboard(), QString::fromUtf8("Ärzte\n  3 rows\n  név: def: (null), type: 0xFD"));
+
+    // An item without text still takes its line.
+    const HTREEITEM untitled = Insert(dialog.m_tree, TVI_ROOT, "", true);
+    Insert(dialog.m_tree, untitled, "", false);
+    Insert(dialog.m_tree, untitled, "below", false);
+    QCoreApplication::processEvents();
+    Select(view->model()->index(3, 0));
+    Trigger("copyWithContents");
+    EXPECT_EQ(Clipboard(), "\n  \n  below");
 }
 
 TEST_F(TreeActionsTest, NothingSelectedCopiesNothing) {
