@@ -31,7 +31,7 @@ void TreeActions::Install(QTreeView* view) {
 
 TreeActions::TreeActions(QTreeView* view) : QObject(view), m_view(view) {
     m_copy = AddAction("copy", tr("Copy"), &TreeActions::Copy);
-    m_copy->setShortcut(QKeySequence::Copy);
+    m_copy->setShortcuts(QKeySequence::Copy);  // every binding of the platform, not just Ctrl+C
     m_copyWithContents =
         AddAction("copyWithContents", tr("Copy with contents"), &TreeActions::CopyWithContents);
     AddAction("expandAll", tr("Expand all"), &TreeActions::ExpandAll);

@@ -116,6 +116,9 @@ TEST_F(TreeActionsTest, CtrlCCopiesTheSelectedItemsTextAlone) {
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::keySequence(view, QKeySequence::Copy);
         EXPECT_EQ(Clipboard(), QString::fromUtf8(item.text));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_EQ(Clipboard(), QString::fromUtf8(item.text)) << "Ctrl+Insert";
     }
     EXPECT_TRUE(dialog.notifications.empty());
 }
