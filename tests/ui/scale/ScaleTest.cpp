@@ -10,13 +10,6 @@
 
 namespace {
 
-QString WithoutMnemonics(QString text) {
-    text.replace(QLatin1String("&&"), QChar(0x1));
-    text.remove(QLatin1Char('&'));
-    text.replace(QChar(0x1), QLatin1Char('&'));
-    return text;
-}
-
 class ScaleTest : public PanelDialogTest {
 protected:
     void SetUp() override {
@@ -49,9 +42,11 @@ TEST_F(ScaleTest, EveryControlsTextFitsInsideIt) {
             option.text = button->text();
             const QRect room =
                 button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-            const QString text = WithoutMnemonics(button->text());
-            EXPECT_LE(metrics.horizontalAdvance(text), room.width()) << text.toStdString();
-            EXPECT_LE(metrics.height(), room.height()) << text.toStdString();
+            // Measured as the button draws it: "&" marks a mnemonic and takes no room.
+            const QSize needed = metrics.size(Qt::TextShowMnemonic, button->text());
+            const std::string text = button->text().toStdString();
+            EXPECT_LE(needed.width(), room.width()) << text;
+            EXPECT_LE(needed.height(), room.height()) << text;
         } else if (auto* label = qobject_cast<QLabel*>(control)) {
             const QRect room = label->contentsRect();
             const QRect needed = metrics.boundingRect(
