@@ -177,9 +177,7 @@ TEST_P(StartTest, ChildGetsArgumentsUnchangedInItsOwnSessionWithNothingInherited
     EXPECT_EQ(record.stdinTarget, "/dev/null");
     EXPECT_EQ(record.fds, (std::set<int>{0, 1, 2}));
     EXPECT_EQ(record.cwd, fs::current_path().string());
-    if (GetParam().detached) {
-        EXPECT_NE(record.ppid, getpid()) << "a detached child must not be ours to reap";
-    }
+    // That a detached child outlives us is shown by DetachedChildOutlivesTheProgramThatStartedIt.
 }
 
 TEST_P(StartTest, ProgramThatCannotRunIsReportedWithTheSystemsReason) {
@@ -264,6 +262,25 @@ TEST_F(TempFolder, SpawnAndWaitReturnsWhenAGrandchildKeepsTheErrorPipeOpen) {
     std::ifstream(pidFile) >> grandchild;
     ASSERT_GT(grandchild, 1);
     kill(grandchild, SIGKILL);
+}
+
+// The program that starts the child ends at once; the child runs on, in its own session.
+TEST_F(TempFolder, DetachedChildOutlivesTheProgramThatStartedIt) {
+    const fs::path pidFile = m_folder / "detached.pid";
+    const RunResult starter =
+        SpawnAndWait(KV_TOOL_detached_starter,
+                     {KV_TOOL_detached_starter, KV_TOOL_child_behaviour, "pause", pidFile.c_str()});
+    ASSERT_TRUE(starter.exited);
+    ASSERT_EQ(starter.exitStatus, 0);
+
+    ASSERT_TRUE(WaitForFile(pidFile));
+    pid_t child = 0;
+    std::ifstream(pidFile) >> child;
+    ASSERT_GT(child, 1);
+    EXPECT_EQ(kill(child, 0), 0) << "the child ended with the program that started it";
+    EXPECT_EQ(getsid(child), child) << "the child leads a session of its own";
+    EXPECT_NE(getsid(child), getsid(0));
+    kill(child, SIGKILL);
 }
 
 TEST_F(TempFolder, DetachedStartsLeaveNoZombie) {
