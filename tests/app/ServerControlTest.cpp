@@ -1,11 +1,15 @@
 // Starting and stopping a real MariaDB server through the wrapper programs the user would
 // name in the dialog, and the probe that decides the status line.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "ClientSocket.h"
 #include "ProcessTable.h"
 #include "ScratchFolder.h"
 #include "ServerWrappers.h"
@@ -64,6 +68,56 @@ TEST_F(ServerControl, ProbeTakesARefusedDefaultUserAsNotRunning) {
     EXPECT_FALSE(ProbeServer());
 }
 
+// A socket that accepts connections but never answers, as a stopped or wedged server's does.
+class SilentSocket {
+public:
+    explicit SilentSocket(const std::string& path) : m_fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(m_fd, 16), 0);
+    }
+    ~SilentSocket() { close(m_fd); }
+    SilentSocket(const SilentSocket&) = delete;
+    SilentSocket& operator=(const SilentSocket&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Without its own limit the library waits for such a server for ever; both the start-up
+// probe and the one after a failed stop give up and count the server as not running.
+TEST_F(ServerControl, ProbeGivesUpOnASocketThatNeverAnswers) {
+    const std::string path = m_folder.Path() + "/silent.sock";
+    SilentSocket silent(path);
+    kvtest::PointClientAt(path);
+    const auto bound = std::chrono::seconds(15);  // the limit is a few seconds; this is slack
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ProbeServer());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+
+    theApp.m_strAdminPath = WriteScript("failing-admin", "exit 1\n");
+    theApp.m_nServerRunning = 1;
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(theApp.StopServer(FALSE));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+    EXPECT_EQ(theApp.m_nServerRunning, 0);
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+}
+
+// mysqladmin begins some reports with blank lines and rings the bell.
+TEST_F(ServerControl, AdminErrorLinesAreShownAfterLeadingBlankLinesWithoutControls) {
+    theApp.m_strAdminPath = WriteScript(
+        "noisy-admin", "printf '\\n\\n\\a\\nmysqladmin: connect failed\\a\\r\\n' >&2\nexit 1\n");
+    theApp.m_nServerRunning = 1;
+    EXPECT_TRUE(theApp.StopServer(FALSE));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    const std::string& text = m_boxes.Boxes()[0].text;
+    EXPECT_EQ(text.substr(text.find("\n\n")), "\n\nmysqladmin: connect failed") << text;
+}
+
 TEST_F(ServerControl, StartRunsTheServerProgramOnceWithItsPathAlone) {
     StartThroughApp();
     theApp.StartServer();
@@ -71,10 +125,9 @@ TEST_F(ServerControl, StartRunsTheServerProgramOnceWithItsPathAlone) {
     ASSERT_EQ(m_wrappers.ServerStarts(), 1u);
     EXPECT_EQ(ServerWrappers::Runs(m_wrappers.serverLog)[0], m_wrappers.serverProgram + " ");
 
-    // Detached: not our child and not in our session, so neither our exit nor a closed
-    // terminal reaches it.
+    // Detached: not in our session, so a closed terminal does not reach it (that it outlives
+    // the program that started it is shown by the process tests).
     const kvtest::ProcessInfo server = kvtest::ReadProcess(kvtest::ReadPidFile(m_server.PidFile()));
-    EXPECT_NE(server.parent, getpid());
     EXPECT_NE(server.session, getsid(0));
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
