@@ -87,6 +87,12 @@ TEST_F(Settings, SaveWritesExactlyTwoCrLfLinesAndCommits) {
     EXPECT_STREQ(reloaded.m_strAdminPath, "/opt/db/bin/mysqladmin");
 }
 
+// A click on a command button of a dialog without its window: the commands' own work only.
+void Command(CPanelDlg& dialog, int id) {
+    MessageArgs args;
+    EXPECT_TRUE(dialog.Dispatch(WM_COMMAND, BN_CLICKED, id, args)) << id;
+}
+
 // Another program's exclusive lock on the file, taken before the dialog loads it.
 class LockHolder {
 public:
@@ -144,7 +150,7 @@ TEST_F(Settings, LockHeldBrieflyIsWaitedForHeldLongTheFileIsKept) {
         if (c.releaseAfterMs < 0) {
             holder.Release();
             dialog.m_strServerPath = "new";
-            dialog.SaveSettings();
+            Command(dialog, IDOK);  // Close Dialog
             EXPECT_EQ(m_folder.Read(kFile), onDisk);
             EXPECT_STREQ(theApp.m_strServerPath, "new") << "Start runs what the dialog shows";
         } else {
@@ -189,7 +195,9 @@ TEST_F(Settings, NoSettingsFileIsNeitherReadNorReplaced) {
         EXPECT_STREQ(theApp.m_strServerPath, "committed-server");
         EXPECT_LT(PeakMemory() - peakBefore, std::size_t{64} << 20) << "the file was read whole";
         dialog.m_strServerPath = "new";
-        dialog.SaveSettings();
+        for (const int command : {IDC_STOP_SERVER, IDOK}) {
+            Command(dialog, command);
+        }
         EXPECT_EQ(std::filesystem::file_size(m_folder.File(kFile)), c.size);
         std::string start(8, '\0');
         std::ifstream(m_folder.File(kFile), std::ios::binary).read(start.data(), 8);
