@@ -280,7 +280,7 @@ RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv)
     if (const int error = errorOutput.Open()) {
         return NotStarted(error);
     }
-    Descriptor events(KeepAbove2(::epoll_create1(EPOLL_CLOEXEC)));
+    Descriptor events(::epoll_create1(EPOLL_CLOEXEC));
     if (events.get() < 0) {
         return NotStarted(errno);
     }

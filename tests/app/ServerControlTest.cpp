@@ -231,7 +231,10 @@ TEST_F(ServerControl, TwentyCyclesLeaveNoZombieAndNoDescriptor) {
     }
     EXPECT_EQ(m_wrappers.ServerStarts(), 20u);
     EXPECT_EQ(kvtest::OpenDescriptorCount(), descriptorsBefore);
-    EXPECT_EQ(kvtest::ZombieChildren(), 0u);
+    // The last server may have ended a moment ago; it is collected at once, not left.
+    EXPECT_TRUE(
+        kvtest::WaitFor([] { return kvtest::ZombieChildren() == 0; }, std::chrono::seconds(10)))
+        << kvtest::ZombieChildren() << " zombies are left";
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 

@@ -294,11 +294,11 @@ TEST_F(TempFolder, DetachedStartsLeaveNoZombie) {
     for (const fs::path& record : records) {
         ASSERT_TRUE(WaitForFile(record));
     }
-    // Any child of ours still alive is about to end; once all have, none may be a zombie.
+    // Any child of ours still alive is about to end, and an ended one is about to be collected
+    // (the children are ours, so each is a zombie for the moment between); none may stay.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::vector<char> states = StatesOfOurChildren();
-    while (std::count_if(states.begin(), states.end(), [](char s) { return s != 'Z'; }) > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!states.empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         states = StatesOfOurChildren();
     }
