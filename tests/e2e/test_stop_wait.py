@@ -1,6 +1,7 @@
 """While the administration program takes its time, Korvander's window stays alive: minimised
-and brought back during Stop Server's wait, it is painted again (not left black), and once the
-program has ended the stop finishes as usual."""
+and brought back during Stop Server's wait, it is painted again (not left black). The slow
+program then fails: its box shows the error line that followed its blank lines, the server
+still counts as running, and a second Stop Server stops it."""
 
 import time
 
@@ -30,7 +31,16 @@ def other_windows(scenario, window):
 def body(scenario):
     server = scenario.demo_server()
     slow_admin = scenario.scratch / "slow-mysqladmin"
-    slow_admin.write_text(f'#!/bin/sh\nsleep {ADMIN_SECONDS}\nexec "{server.admin_program}" "$@"\n')
+    # The first run is slow and fails the way mysqladmin does, blank lines and a bell first;
+    # later runs are the real program.
+    failed_once = scenario.scratch / "failed-once"
+    slow_admin.write_text(
+        "#!/bin/sh\n"
+        f'if [ ! -e "{failed_once}" ]; then\n'
+        f'    touch "{failed_once}"; sleep {ADMIN_SECONDS}\n'
+        "    printf '\\n\\n\\aerror: the slow shutdown failed\\n' >&2; exit 1\n"
+        "fi\n"
+        f'exec "{server.admin_program}" "$@"\n')
     slow_admin.chmod(0o755)
     workdir = scenario.scratch / "work"
     workdir.mkdir()
@@ -67,11 +77,28 @@ def body(scenario):
                    f"the window was painted again during the wait ({during:.2f}, "
                    f"before {painted:.2f})")
 
+    failure = wait_until("the failure box", lambda: other_windows(scenario, window), 30)[0]
+    scenario.check(time.monotonic() - confirmed >= ADMIN_SECONDS,
+                   "the stop waited for the administration program")
+    accessibility.find(a11y, "label",
+                       lambda text: "failed with exit status 1" in text
+                       and text.endswith("\n\nerror: the slow shutdown failed"),
+                       "reporting the failure with the program's first error line")
+    scenario.passed("the failure box shows the error line after the blank lines, without the bell")
+    scenario.screenshot("failure-box")
+    scenario.desktop.press(failure, "Return")
+    accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
+                                "saying the server still runs", 15)
+    scenario.check(server.answers(), "the server still answers after the failed stop")
+
+    # xdotool's synchronous move waits for motion: the pointer still rests on the button.
+    scenario.desktop.xdotool("mousemove", "0", "0")
+    app.click(STOP_SERVER)
+    box = wait_until("the confirmation box", lambda: other_windows(scenario, window), 15)[0]
+    scenario.desktop.press(box, "Return")
     wait_until("the demo server to stop", lambda: not server.running(), 60)
     accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "not running",
                                 "saying the server is not running", 15)
-    scenario.check(time.monotonic() - confirmed >= ADMIN_SECONDS,
-                   "the stop waited for the administration program")
     scenario.check(not other_windows(scenario, window),
                    "a successful stop shows no box after the confirmation")
     scenario.screenshot("stopped")
