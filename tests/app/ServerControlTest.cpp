@@ -1,8 +1,6 @@
 // Starting and stopping a real MariaDB server through the wrapper programs the user would
 // name in the dialog, and the probe that decides the status line.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 #include "ProcessTable.h"
 #include "ScratchFolder.h"
 #include "ServerWrappers.h"
+#include "SilentSocket.h"
 #include "TestServer.h"
 #include "app/PanelApp.h"
 #include "app/ServerProbe.h"
@@ -67,24 +66,6 @@ TEST_F(ServerControl, ProbeTakesARefusedDefaultUserAsNotRunning) {
     m_server.Execute("ALTER USER '" + user + "'@'localhost' IDENTIFIED BY 'not-empty'");
     EXPECT_FALSE(ProbeServer());
 }
-
-// A socket that accepts connections but never answers, as a stopped or wedged server's does.
-class SilentSocket {
-public:
-    explicit SilentSocket(const std::string& path) : m_fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof address.sun_path - 1);
-        EXPECT_EQ(bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(listen(m_fd, 16), 0);
-    }
-    ~SilentSocket() { close(m_fd); }
-    SilentSocket(const SilentSocket&) = delete;
-    SilentSocket& operator=(const SilentSocket&) = delete;
-
-private:
-    int m_fd;
-};
 
 // Without its own limit the library waits for such a server for ever; both the start-up
 // probe and the one after a failed stop give up and count the server as not running.

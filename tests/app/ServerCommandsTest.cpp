@@ -1,10 +1,12 @@
-// Stop Server and Start Server from the real (offscreen) dialog: what runs while a box of the
-// command is open, and which program Start runs when the settings cannot be saved.
+// The server commands from the real (offscreen) dialog: the start-up probe against a server
+// that never answers, what runs while a box of Stop Server is open, and which program Start
+// runs when the settings cannot be saved.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "ClientSocket.h"
 #include "ScratchFolder.h"
+#include "SilentSocket.h"
 #include "Wait.h"
 #include "app/PanelApp.h"
 #include "platform/Busy.h"
@@ -25,7 +28,7 @@
 
 namespace {
 
-class StopCommand : public ::testing::Test {
+class ServerCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         kvtest::PointClientAt(m_folder.File("no-server.sock"));
@@ -68,13 +71,25 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    ScratchFolder m_folder{"korvander-stop"};
+    ScratchFolder m_folder{"korvander-commands"};
     std::unique_ptr<CPanelDlg> m_dialog;
 };
 
-// Today's window manager or a `kill` may ask us to end while Stop's failure box is open: the
+TEST_F(ServerCommands, WindowAppearsNotRunningAgainstAServerThatNeverAnswers) {
+    const std::string socket = m_folder.File("silent.sock");
+    SilentSocket silent(socket);
+    kvtest::PointClientAt(socket);
+    Open();
+    auto* status = qobject_cast<QLabel*>(DialogTestAccess::Control(*m_dialog, IDC_STATUS));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text().toStdString(), "The MySql Server is not running");
+    EXPECT_TRUE(DialogTestAccess::Window(*m_dialog)->isVisible());
+    EXPECT_EQ(theApp.m_nServerRunning, 0);
+}
+
+// The window manager or a `kill` may ask us to end while Stop's failure box is open: the
 // question waits until the stop is over instead of running a second stop on top of the box.
-TEST_F(StopCommand, AStopSignalDuringTheFailureBoxIsAnsweredAfterTheStop) {
+TEST_F(ServerCommands, AStopSignalDuringTheFailureBoxIsAnsweredAfterTheStop) {
     InstallSessionEndHandling();
     const std::string admin = WriteProgram("mysqladmin", "echo 'cannot connect' >&2\nexit 1\n");
     WriteSettings(WriteProgram("mysqld"), admin);
@@ -127,7 +142,7 @@ TEST_F(StopCommand, AStopSignalDuringTheFailureBoxIsAnsweredAfterTheStop) {
 
 // A settings file that another program holds and that may not be written: the choice made
 // with Browse cannot be saved, yet Start runs the program the dialog shows.
-TEST_F(StopCommand, StartRunsTheBrowsedProgramWhenTheSettingsCannotBeSaved) {
+TEST_F(ServerCommands, StartRunsTheBrowsedProgramWhenTheSettingsCannotBeSaved) {
     const std::string oldServer = WriteProgram("mysqld");
     const std::string newServer = WriteProgram("other-mysqld");
     WriteSettings(oldServer, WriteProgram("mysqladmin"));
