@@ -5,11 +5,20 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#ifdef KV_HAVE_ICE
+#include <X11/ICE/ICElib.h>
+#endif
 
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
@@ -25,6 +34,7 @@ constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGHUP, SIGINT};
 int g_signalPipe[2] = {-1, -1};
 bool g_asking = false;
 bool g_queryPending = false;
+bool g_sessionEnded = false;
 
 // Runs in signal context: only write(2), and errno left as it was.
 void OnStopSignal(int signalNumber) {
@@ -67,6 +77,63 @@ bool InstallSignalPipe() {
     return true;
 }
 
+#ifdef KV_HAVE_ICE
+// The session manager speaks over an ICE connection that Qt's platform plugin reads whenever
+// its socket is ready, even from the few events a long command lets through. A log-out read
+// then would be asked in the middle of the command. So while a command runs, or another
+// question is open, the connection is not read: the manager's message waits in the socket
+// and is taken up when the command has ended, as a stop signal is.
+std::vector<int> g_iceSockets;
+std::vector<QPointer<QSocketNotifier>> g_heldNotifiers;
+
+void WatchIceConnection(IceConn connection, IcePointer, Bool opening, IcePointer*) {
+    const int socket = IceConnectionNumber(connection);
+    if (opening)
+        g_iceSockets.push_back(socket);
+    else
+        g_iceSockets.erase(std::remove(g_iceSockets.begin(), g_iceSockets.end(), socket),
+                           g_iceSockets.end());
+}
+
+bool MustWait() {
+    return IsBusy() || g_asking;
+}
+
+void ReadHeldConnections() {
+    if (MustWait())
+        return;
+    for (const QPointer<QSocketNotifier>& notifier : std::exchange(g_heldNotifiers, {})) {
+        if (notifier != nullptr)
+            notifier->setEnabled(true);
+    }
+}
+
+class IceHold : public QObject {
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::SockAct || !MustWait())
+            return false;
+        auto* notifier = qobject_cast<QSocketNotifier*>(target);
+        if (notifier == nullptr || std::find(g_iceSockets.begin(), g_iceSockets.end(),
+                                             notifier->socket()) == g_iceSockets.end())
+            return false;
+        notifier->setEnabled(false);
+        g_heldNotifiers.emplace_back(notifier);
+        if (IsBusy())
+            RunWhenIdle(&ReadHeldConnections);
+        return true;
+    }
+};
+
+void HoldSessionManagerWhileBusy() {
+    IceAddConnectionWatch(WatchIceConnection, nullptr);
+    QCoreApplication::instance()->installEventFilter(new IceHold);
+}
+#else
+void ReadHeldConnections() {}
+void HoldSessionManagerWhileBusy() {}
+#endif
+
 #if QT_CONFIG(sessionmanager)
 void WatchSessionManager() {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -74,14 +141,18 @@ void WatchSessionManager() {
         return;
     QObject::connect(application, &QGuiApplication::commitDataRequest, application,
                      [](QSessionManager& manager) {
-                         // The question may show a confirmation box. In the middle of a
-                         // command there is no answer yet, so the session is refused.
-                         const bool mayAsk = manager.allowsInteraction();
-                         const bool ending = !IsBusy() && QueryEndSession();
-                         if (!ending && mayAsk)
-                             manager.cancel();
-                         if (mayAsk)
+                         // Asks the manager for its turn to show a box; refused (a log-out that
+                         // allows no questions), the session goes on without one and the server is
+                         // left as it is.
+                         if (!manager.allowsInteraction())
+                             return;
+                         if (QueryEndSession()) {
                              manager.release();
+                             return;
+                         }
+                         // Not released: the plugin then ends the interaction itself, asking the
+                         // manager to cancel the shutdown, and reports the save as failed.
+                         manager.cancel();
                      });
 }
 #endif
@@ -93,6 +164,7 @@ void InstallSessionEndHandling() {
     if (installed || QCoreApplication::instance() == nullptr)
         return;
     installed = InstallSignalPipe();
+    HoldSessionManagerWhileBusy();
 #if QT_CONFIG(sessionmanager)
     WatchSessionManager();
 #endif
@@ -113,10 +185,16 @@ bool QueryEndSession() {
     MessageArgs args;
     host->Dialog().Dispatch(WM_QUERYENDSESSION, 0, 0, args, &answer);
     g_asking = false;
+    ReadHeldConnections();
     if (answer == FALSE)
         return false;
+    g_sessionEnded = true;
     // The dialog may have ended while its answer was pending.
     if (WindowHost::Newest() == host && !host->HasEnded())
         host->End(IDCANCEL);
     return true;
+}
+
+bool SessionHasEnded() {
+    return g_sessionEnded;
 }

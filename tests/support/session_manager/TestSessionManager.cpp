@@ -17,8 +17,11 @@
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,10 @@ std::vector<Client*> g_clients;
 std::vector<IceConn> g_pending;  // accepted, still setting up
 bool g_shutdown = false;
 bool g_shutdownCancelled = false;
+using Clock = std::chrono::steady_clock;
+constexpr auto kDieDelay = std::chrono::milliseconds(300);
+bool g_dieDue = false;
+Clock::time_point g_dieAt;
 
 void Record(const char* format, ...) {
     va_list args;
@@ -63,7 +70,8 @@ void Forget(Client* client) {
 }
 
 // A shutdown ends when every client has answered: the session goes on after a cancel, and
-// otherwise every client is told to die.
+// otherwise every client is told to die, a moment later. A client that leaves on its own
+// first is recorded as closing its connection rather than as one that a Die did not reach.
 void FinishShutdownIfAnswered() {
     if (!g_shutdown)
         return;
@@ -72,15 +80,34 @@ void FinishShutdownIfAnswered() {
             return;
     }
     g_shutdown = false;
+    for (Client* client : g_clients)
+        client->saving = false;
     if (g_shutdownCancelled) {
         Record("shutdown-cancelled-complete");
-        for (Client* client : g_clients)
-            client->saving = false;
         return;
     }
-    for (Client* client : g_clients) {
-        client->saving = false;
-        if (!client->done)
+    g_dieDue = true;
+    g_dieAt = Clock::now() + kDieDelay;
+}
+
+bool Readable(IceConn ice) {
+    pollfd entry{IceConnectionNumber(ice), POLLIN, 0};
+    return poll(&entry, 1, 0) > 0;
+}
+
+void ConnectionLost(IceConn ice);
+
+void SendDie() {
+    g_dieDue = false;
+    for (Client* client : std::vector<Client*>(g_clients)) {
+        IceConn ice = client->ice;
+        // Whatever the client sent before is read first, so that a close is seen as one.
+        if (Readable(ice) &&
+            IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess) {
+            ConnectionLost(ice);
+            continue;
+        }
+        if (std::find(g_clients.begin(), g_clients.end(), client) == g_clients.end())
             continue;
         SmsDie(client->sms);
         Record("die-sent %s", client->id.c_str());
@@ -277,6 +304,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     IceSetIOErrorHandler(OnIoError);
+    // A client may close its end before a message to it is written; that is recorded, not
+    // fatal.
+    signal(SIGPIPE, SIG_IGN);
     // A port that is an absolute path is the socket's path for the local transport; other
     // transports cannot use it and are left out.
     int count = 0;
@@ -317,7 +347,18 @@ int main(int argc, char** argv) {
             connections.push_back(client->ice);
         for (IceConn ice : connections)
             fds.push_back({IceConnectionNumber(ice), POLLIN, 0});
-        if (poll(fds.data(), fds.size(), -1) < 0)
+        int timeout = -1;
+        if (g_dieDue) {
+            timeout = static_cast<int>(std::max<long>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(g_dieAt - Clock::now())
+                       .count()));
+        }
+        const int ready = poll(fds.data(), fds.size(), timeout);
+        if (ready == 0 && g_dieDue) {
+            SendDie();
+            continue;
+        }
+        if (ready < 0)
             continue;
 
         if (fds[0].revents != 0) {
