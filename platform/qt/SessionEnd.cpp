@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -26,6 +28,7 @@
 
 #include "platform/Busy.h"
 #include "platform/Window.h"
+#include "platform/qt/DialogWidget.h"
 #include "platform/qt/WindowHost.h"
 
 namespace {
@@ -35,6 +38,36 @@ int g_signalPipe[2] = {-1, -1};
 bool g_asking = false;
 bool g_queryPending = false;
 bool g_sessionEnded = false;
+
+// A command is under way while it is busy, while a question of ours is open, and while any
+// box or file dialog of it is open over the dialog (a confirmation, a failure report, a
+// browse). An end-of-session request is answered only after it, never inside it.
+bool CommandUnderWay() {
+    if (IsBusy() || g_asking)
+        return true;
+    QWidget* modal = QApplication::activeModalWidget();
+    WindowHost* host = WindowHost::Newest();
+    return modal != nullptr && (host == nullptr || modal != host->Widget());
+}
+
+// Calls `task` again once the command has ended: at the end of the busy mode, or, for a box,
+// a moment later, to look again.
+void RetryAfterCommand(void (*task)()) {
+    constexpr int kLookAgainMs = 100;
+    if (IsBusy())
+        RunWhenIdle(task);
+    else
+        QTimer::singleShot(kLookAgainMs, QCoreApplication::instance(), task);
+}
+
+void AnswerStopRequest() {
+    if (CommandUnderWay()) {
+        RetryAfterCommand(&AnswerStopRequest);
+        return;
+    }
+    g_queryPending = false;
+    QueryEndSession();
+}
 
 // Runs in signal context: only write(2), and errno left as it was.
 void OnStopSignal(int signalNumber) {
@@ -69,20 +102,17 @@ bool InstallSignalPipe() {
         if (g_queryPending)
             return;
         g_queryPending = true;
-        RunWhenIdle([] {
-            g_queryPending = false;
-            QueryEndSession();
-        });
+        AnswerStopRequest();
     });
     return true;
 }
 
 #ifdef KV_HAVE_ICE
 // The session manager speaks over an ICE connection that Qt's platform plugin reads whenever
-// its socket is ready, even from the few events a long command lets through. A log-out read
-// then would be asked in the middle of the command. So while a command runs, or another
-// question is open, the connection is not read: the manager's message waits in the socket
-// and is taken up when the command has ended, as a stop signal is.
+// its socket is ready, even from the few events a long command or a box lets through. A
+// log-out read then would be asked in the middle of the command. So while a command is under
+// way the connection is not read: the manager's message waits in the socket and is taken up
+// when the command has ended, as a stop signal is.
 std::vector<int> g_iceSockets;
 std::vector<QPointer<QSocketNotifier>> g_heldNotifiers;
 
@@ -95,13 +125,13 @@ void WatchIceConnection(IceConn connection, IcePointer, Bool opening, IcePointer
                            g_iceSockets.end());
 }
 
-bool MustWait() {
-    return IsBusy() || g_asking;
-}
-
 void ReadHeldConnections() {
-    if (MustWait())
+    if (g_heldNotifiers.empty())
         return;
+    if (CommandUnderWay()) {
+        RetryAfterCommand(&ReadHeldConnections);
+        return;
+    }
     for (const QPointer<QSocketNotifier>& notifier : std::exchange(g_heldNotifiers, {})) {
         if (notifier != nullptr)
             notifier->setEnabled(true);
@@ -111,7 +141,7 @@ void ReadHeldConnections() {
 class IceHold : public QObject {
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() != QEvent::SockAct || !MustWait())
+        if (event->type() != QEvent::SockAct || !CommandUnderWay())
             return false;
         auto* notifier = qobject_cast<QSocketNotifier*>(target);
         if (notifier == nullptr || std::find(g_iceSockets.begin(), g_iceSockets.end(),
@@ -119,8 +149,8 @@ protected:
             return false;
         notifier->setEnabled(false);
         g_heldNotifiers.emplace_back(notifier);
-        if (IsBusy())
-            RunWhenIdle(&ReadHeldConnections);
+        if (!g_asking)
+            RetryAfterCommand(&ReadHeldConnections);
         return true;
     }
 };

@@ -4,11 +4,13 @@
 // real (test) session manager itself, as Qt's platform plugin does on a desktop.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/Busy.h"
 #include "platform/qt/SessionEnd.h"
@@ -94,6 +96,18 @@ TEST_F(SessionManagerTest, ALogOutDuringACommandIsReadWhenTheCommandEnds) {
 
     LogOut();  // between commands it is read at once
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_saveRequests == 2; }, 5000));
+}
+
+TEST_F(SessionManagerTest, ALogOutWhileABoxIsOpenIsReadWhenItCloses) {
+    QDialog box;
+    QTimer::singleShot(0, &box, [&] {
+        LogOut();
+        QTest::qWait(400);
+        EXPECT_EQ(m_saveRequests, 0);
+        box.accept();
+    });
+    box.exec();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_saveRequests == 1; }, 5000));
 }
 
 }  // namespace
