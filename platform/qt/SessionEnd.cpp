@@ -1,6 +1,7 @@
 #include "platform/qt/SessionEnd.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -116,13 +117,36 @@ bool InstallSignalPipe() {
 std::vector<int> g_iceSockets;
 std::vector<QPointer<QSocketNotifier>> g_heldNotifiers;
 
+std::vector<int> g_brokenSockets;
+
+void Forget(std::vector<int>& sockets, int socket) {
+    sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+}
+
+bool Contains(const std::vector<int>& sockets, int socket) {
+    return std::find(sockets.begin(), sockets.end(), socket) != sockets.end();
+}
+
 void WatchIceConnection(IceConn connection, IcePointer, Bool opening, IcePointer*) {
     const int socket = IceConnectionNumber(connection);
-    if (opening)
+    if (opening) {
         g_iceSockets.push_back(socket);
-    else
-        g_iceSockets.erase(std::remove(g_iceSockets.begin(), g_iceSockets.end(), socket),
-                           g_iceSockets.end());
+    } else {
+        Forget(g_iceSockets, socket);
+        Forget(g_brokenSockets, socket);
+    }
+}
+
+// libICE's own handler ends the program when the session manager goes away (it crashed, or
+// the desktop was restarted): the program would end without a word and without its question.
+// Instead the connection is only marked as dead and no longer read; the program goes on
+// without a session manager, as it does when there is none.
+void OnIceIoError(IceConn connection) {
+    const int socket = IceConnectionNumber(connection);
+    if (!Contains(g_brokenSockets, socket)) {
+        g_brokenSockets.push_back(socket);
+        std::fprintf(stderr, "The connection to the session manager was lost.\n");
+    }
 }
 
 void ReadHeldConnections() {
@@ -138,14 +162,29 @@ void ReadHeldConnections() {
     }
 }
 
+bool Readable(int socket) {
+    pollfd entry{socket, POLLIN, 0};
+    return poll(&entry, 1, 0) > 0;
+}
+
 class IceHold : public QObject {
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() != QEvent::SockAct || !CommandUnderWay())
+        if (event->type() != QEvent::SockAct)
             return false;
         auto* notifier = qobject_cast<QSocketNotifier*>(target);
-        if (notifier == nullptr || std::find(g_iceSockets.begin(), g_iceSockets.end(),
-                                             notifier->socket()) == g_iceSockets.end())
+        if (notifier == nullptr || !Contains(g_iceSockets, notifier->socket()))
+            return false;
+        if (Contains(g_brokenSockets, notifier->socket())) {
+            notifier->setEnabled(false);  // at its end for good: it would only report that
+            return true;
+        }
+        // A notifier enabled again in the middle of an event dispatch can fire once with
+        // nothing to read (Qt's glib dispatcher leaves its new poll record's result unset),
+        // and libICE ends the program when a read finds nothing.
+        if (!Readable(notifier->socket()))
+            return true;
+        if (!CommandUnderWay())
             return false;
         notifier->setEnabled(false);
         g_heldNotifiers.emplace_back(notifier);
@@ -156,6 +195,7 @@ protected:
 };
 
 void HoldSessionManagerWhileBusy() {
+    IceSetIOErrorHandler(OnIceIoError);
     IceAddConnectionWatch(WatchIceConnection, nullptr);
     QCoreApplication::instance()->installEventFilter(new IceHold);
 }

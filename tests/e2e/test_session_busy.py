@@ -1,6 +1,7 @@
-"""A log-out during a long command is answered when the command has ended, once, never in the
-middle of it: during Show Info against a server that does not answer for a while (stopped
-with SIGSTOP), and during Stop Server while the administration program is slow."""
+"""A log-out during a command is answered when the command has ended, once, never in the middle
+of it: during Show Info against a server that does not answer for a while (stopped with
+SIGSTOP), while Stop Server's confirmation is open, and during Stop Server while the
+administration program is slow."""
 
 import os
 import signal
@@ -50,7 +51,27 @@ def body(scenario):
         scenario.check(app.process.poll() is None and server.answers(),
                        "Cancel keeps Korvander and the server running")
 
+        # Stop Server's confirmation is open when the log-out comes; the stop is declined.
+        app.click(STOP_SERVER)
+        box = wait_for_confirmation(scenario, a11y, window)
+        mark = len(manager.seen())
+        manager.logout()
+        early = quiet(manager, mark, QUIET_SECONDS)
+        scenario.check(early == [], f"nothing is answered while the box is open: {early}")
+        scenario.check(boxes(scenario, window) == [box], "no second box over the first")
+        scenario.desktop.press(box, "Escape")
+        wait_until("the confirmation box to close", lambda: box not in boxes(scenario, window), 15)
+        box = wait_for_confirmation(scenario, a11y, window)
+        scenario.passed("the log-out asks its own question once the stop was declined")
+        scenario.desktop.press(box, "Escape")
+        manager.wait_for("shutdown-cancelled-complete")
+        scenario.check(manager.count("interact-request") == 2, "each log-out was asked once")
+        scenario.check(admin_runs(runs) == [], "nothing was run")
+
         # Stop Server waits for a slow administration program; the log-out comes meanwhile.
+        # The pointer is moved off first: xdotool's synchronous move to where it already is
+        # would wait for ever.
+        scenario.desktop.xdotool("mousemove", "--sync", "0", "0")
         app.click(STOP_SERVER)
         box = wait_for_confirmation(scenario, a11y, window)
         scenario.desktop.press(box, "Return")
