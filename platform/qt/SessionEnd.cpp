@@ -168,6 +168,9 @@ bool Readable(int socket) {
 }
 
 class IceHold : public QObject {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
         if (event->type() != QEvent::SockAct)
@@ -197,7 +200,7 @@ protected:
 void HoldSessionManagerWhileBusy() {
     IceSetIOErrorHandler(OnIceIoError);
     IceAddConnectionWatch(WatchIceConnection, nullptr);
-    QCoreApplication::instance()->installEventFilter(new IceHold);
+    QCoreApplication::instance()->installEventFilter(new IceHold(QCoreApplication::instance()));
 }
 #else
 void ReadHeldConnections() {}
@@ -205,10 +208,27 @@ void HoldSessionManagerWhileBusy() {}
 #endif
 
 #if QT_CONFIG(sessionmanager)
+// The session manager's Die reaches the application as a Quit event, which ends every event
+// loop, those of boxes opened later included. It comes after a log-out that allowed no
+// question: the session is over, and the program leaves without its exit question, which
+// could not be shown anyway.
+class SessionDieWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Quit && target == QCoreApplication::instance())
+            g_sessionEnded = true;
+        return false;
+    }
+};
+
 void WatchSessionManager() {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (application == nullptr)
         return;
+    application->installEventFilter(new SessionDieWatch(application));
     QObject::connect(application, &QGuiApplication::commitDataRequest, application,
                      [](QSessionManager& manager) {
                          // Asks the manager for its turn to show a box; refused (a log-out that

@@ -59,9 +59,10 @@ class SessionManager:
         """The events after the first `mark` of them."""
         return self.seen()[mark:]
 
-    def logout(self):
-        """SaveYourself with shutdown, any interaction, save type both: a desktop's log-out."""
-        self.process.stdin.write(b"logout\n")
+    def logout(self, interact=True):
+        """SaveYourself with shutdown, save type both and any interaction: a desktop's
+        log-out; without interaction, a forced one."""
+        self.process.stdin.write(b"logout\n" if interact else b"logout-silent\n")
         self.process.stdin.flush()
         self.wait_for("save-yourself-sent clients=1")
 

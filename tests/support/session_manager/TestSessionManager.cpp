@@ -7,7 +7,8 @@
 // Usage: korvander_test_session_manager SOCKET-PATH
 // First line out: "listening ADDRESS", the value for the client's SESSION_MANAGER.
 // Commands in (one per line): "logout" (SaveYourself: both, shutdown, interact any, not fast),
-// "logout-local" (the same with save type local), "quit".
+// "logout-local" (the same with save type local), "logout-silent" (the same with no
+// interaction allowed), "quit".
 // When every client has answered a shutdown that nobody cancelled, each is sent Die, as a
 // desktop does before it ends the session.
 //
@@ -243,16 +244,17 @@ Bool AllowWithoutAuthentication(char* /*hostName*/) {
 // The library's own handler ends the process; here a lost client is only recorded.
 void OnIoError(IceConn) {}
 
-void SaveYourselfAll(int saveType) {
+void SaveYourselfAll(int saveType, int interactStyle = SmInteractStyleAny) {
     g_shutdown = true;
     g_shutdownCancelled = false;
     for (Client* client : g_clients) {
         client->saving = true;
         client->done = false;
-        SmsSaveYourself(client->sms, saveType, True, SmInteractStyleAny, False);
+        SmsSaveYourself(client->sms, saveType, True, interactStyle, False);
     }
-    Record("save-yourself-sent clients=%zu type=%s", g_clients.size(),
-           saveType == SmSaveLocal ? "local" : "both");
+    Record("save-yourself-sent clients=%zu type=%s interact=%s", g_clients.size(),
+           saveType == SmSaveLocal ? "local" : "both",
+           interactStyle == SmInteractStyleAny ? "any" : "none");
 }
 
 // A client whose connection broke without a close: it died or was killed.
@@ -282,6 +284,8 @@ bool HandleCommand(const std::string& line) {
         SaveYourselfAll(SmSaveBoth);
     } else if (line == "logout-local") {
         SaveYourselfAll(SmSaveLocal);
+    } else if (line == "logout-silent") {
+        SaveYourselfAll(SmSaveBoth, SmInteractStyleNone);
     } else if (line == "quit") {
         return false;
     } else if (!line.empty()) {
