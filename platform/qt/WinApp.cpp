@@ -79,12 +79,13 @@ int CWinApp::Run(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLocal8Bit(m_pszAppName));
     InstallSessionEndHandling();
     try {
-        if (!InitInstance())
-            return ExitInstance();
-        // An application that keeps windows of its own runs until the last one closes.
-        if (AnyWindowVisible())
+        if (InitInstance() && AnyWindowVisible()) {
+            // An application that keeps windows of its own runs until the last one closes.
             application.exec();
-        return ExitInstance();
+        }
+        // After the end of the session was agreed to, the exit routine would only ask again
+        // what the user has just answered (and, when a stop failed, ask it twice).
+        return SessionHasEnded() ? CWinApp::ExitInstance() : ExitInstance();
     } catch (const CFileException& e) {
         // Outside a command (the settings read while the dialog is made): report and stop.
         DoMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONSTOP, 0);
