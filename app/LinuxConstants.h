@@ -14,5 +14,8 @@ constexpr const char* kSettingsFileName = "MySqlSettings.txt";
 constexpr const char* kProgramPattern = "mysql*";
 constexpr const char* kAllFilesFilter = "All Files (*)|*||";
 constexpr unsigned int kServerPort = 3306;
+// How long the running probe waits for a server that accepts the connection but does not
+// answer; the library's own default is minutes.
+constexpr unsigned int kProbeTimeoutSeconds = 3;
 
 }  // namespace kv

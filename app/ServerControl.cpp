@@ -2,44 +2,13 @@
 // administration program is waited for, so a failed shutdown is seen and reported.
 #include <cstring>
 
+#include "app/AdminFailure.h"
 #include "app/PanelApp.h"
 #include "app/Paths.h"
 #include "app/ServerProbe.h"
+#include "platform/Busy.h"
 #include "platform/Process.h"
-
-namespace {
-
-constexpr int kErrorLinesShown = 5;
-
-CString FirstLines(const std::string& text, int count) {
-    std::string::size_type end = 0;
-    for (int line = 0; line < count && end != std::string::npos; ++line) {
-        end = text.find('\n', end == 0 ? 0 : end + 1);
-    }
-    return CString(text.substr(0, end));
-}
-
-void ReportAdminFailure(const CString& program, const RunResult& run) {
-    CString message;
-    if (!run.started) {
-        message.Format("The administration program %s could not be run: %s.", program.c_str(),
-                       std::strerror(run.osError));
-    } else if (!run.exited) {
-        message.Format("The administration program %s was ended by signal %d.", program.c_str(),
-                       run.exitStatus);
-    } else {
-        message.Format("The administration program %s failed with exit status %d.", program.c_str(),
-                       run.exitStatus);
-    }
-    const CString errorLines = FirstLines(run.errorOutput, kErrorLinesShown);
-    if (!errorLines.IsEmpty()) {
-        message += "\n\n";
-        message += errorLines;
-    }
-    AfxMessageBox(message);
-}
-
-}  // namespace
+#include "platform/Wait.h"
 
 void CPanelApp::StartServer() {
     if (m_nServerRunning != 0) {
@@ -63,6 +32,9 @@ BOOL CPanelApp::StopServer(BOOL askFirst) {
     if (m_nServerRunning <= 0) {
         return TRUE;
     }
+    // The administration program may take minutes: the window stays painted meanwhile, and
+    // nothing else (a click, a stop request) starts until the last box of the stop is answered.
+    BusyScope busy;
     if (askFirst && AfxMessageBox("Press OK to shutdown the MySQL server.",
                                   MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) {
         return FALSE;
@@ -76,6 +48,8 @@ BOOL CPanelApp::StopServer(BOOL askFirst) {
     }
     ReportAdminFailure(program, run);
     // The shutdown may have failed or not: ask the server itself.
-    m_nServerRunning = ProbeServer() ? 1 : 0;
+    bool answers = false;
+    WaitForWork([&answers] { answers = ProbeServer(); });
+    m_nServerRunning = answers ? 1 : 0;
     return TRUE;
 }

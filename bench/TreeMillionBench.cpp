@@ -1,16 +1,21 @@
 // A million AddItemToTree calls in the shape of a large refresh (4 levels), then the view
 // brought up to date and painted, on the real dialog (offscreen). Reports the time and the
-// resident memory per item above the empty tree.
+// resident memory per item above the empty tree. Then the tree's own commands on that
+// million: Expand all, a find by typing that meets no item (it looks at every visible one)
+// and one that meets the last item, and Collapse all, each until the view has painted.
 //   tree_million_bench
 #include <malloc.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QTreeView>
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <thread>
 
 #include "ProcStatus.h"
 #include "app/PanelApp.h"
@@ -76,6 +81,40 @@ long Fill(CPanelDlg& dialog) {
     return items;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a command of the tree and waits until the view has painted its result.
+template <typename Command>
+double Timed(QTreeView* view, Command&& command) {
+    const auto start = Clock::now();
+    command();
+    QCoreApplication::processEvents();
+    view->repaint();
+    return SecondsSince(start);
+}
+
+void TreeCommands(QTreeView* view) {
+    auto trigger = [view](const char* name) {
+        return [view, name] { view->findChild<QAction*>(QLatin1String(name))->trigger(); };
+    };
+    std::printf("expand_all_seconds %.3f\n", Timed(view, trigger("expandAll")));
+    view->setCurrentIndex(view->model()->index(0, 0));
+    std::printf("find_no_match_seconds %.3f\n",
+                Timed(view, [view] { view->keyboardSearch(QStringLiteral("zz")); }));
+    // Each search is new: longer than the keyboard interval since the last one.
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(QApplication::keyboardInputInterval() + 50));
+    std::printf(
+        "find_last_item_seconds %.3f\n", Timed(view, [view] {
+            view->keyboardSearch(QStringLiteral("c8: def: (null), type: 0xFD, len: 80 (mx: 99)"));
+        }));
+    std::printf("collapse_all_seconds %.3f\n", Timed(view, trigger("collapseAll")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,5 +150,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(rssAfter - rssBefore) * 1024.0 / static_cast<double>(items));
     std::printf("tree_heap_bytes_per_item %.1f\n",
                 static_cast<double>(heapAfter - heapBefore) / static_cast<double>(items));
-    return dialog.m_treeInfo.GetCount() == static_cast<UINT>(items) ? 0 : 2;
+    if (dialog.m_treeInfo.GetCount() != static_cast<UINT>(items))
+        return 2;
+    TreeCommands(window->findChild<QTreeView*>());
+    return 0;
 }

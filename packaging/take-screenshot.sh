@@ -2,7 +2,8 @@
 # take-screenshot.sh KORVANDER [OUT.png]
 # Takes the screenshot that the AppStream metadata shows (default: packaging/screenshot.png):
 # the real window on a private Xvfb display with openbox, against the demo server of
-# scripts/demo-setup, after Show Info with the sample database and a process opened.
+# scripts/demo-setup, at the end of the guided look of scripts/run: the server started,
+# Show Info pressed and the sample database opened.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -37,22 +38,11 @@ wait_for() {
 rm -f "$demo.log"
 start_xvfb "$demo/xvfb.log"
 start_window_manager "$demo/openbox.log"
-setsid "$demo/bin/mysqld" >"$demo/server.log" 2>&1 &
-wait_for "demo server" "$demo/bin/mysqladmin" -u root ping
-
 (cd "$demo/work" && MYSQL_UNIX_PORT=$demo/sock QT_QPA_PLATFORM=xcb exec "$korvander") \
     >"$demo/korvander.log" 2>&1 &
 korvander_pid=$!
 wait_for "window" xdotool search --onlyvisible --name '^Korvander$'
-window=$(xdotool search --onlyvisible --name '^Korvander$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-
-# Points of the dialog template (462 x 301 dialog units) in the window's pixels.
-at() { xdotool mousemove --window "$window" $(($1 * WIDTH / 462)) $(($2 * HEIGHT / 301)) click 1; }
-at 230 285 # Show Info
-sleep 2
-at 100 64 # the tree's first row
-xdotool key Down Right Down Down Right Down Right End Up Right Down Right Home Down Down Down Down
-sleep 1
-import -frame -window "$window" "$out"
+sleep 1 # let it paint
+shots=$("$here/../scripts/lib/guided-look" "$demo" "$demo/shot")
+cp "$(tail -n 1 <<<"$shots")" "$out"
 echo "take-screenshot: wrote $out"

@@ -230,6 +230,14 @@ BOOL CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* erro
     return TRUE;
 }
 
+std::uint64_t CStdioFile::GetLength() const {
+    struct stat info {};
+    if (m_file == nullptr || ::fstat(::fileno(m_file), &info) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 BOOL CStdioFile::ReadString(CString& line) {
     if (m_file == nullptr || IsWrite(m_flags)) {
         return FALSE;

@@ -7,6 +7,7 @@
 // leaves a truncated file behind. Write and Close failures throw CFileException.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/String.h"
@@ -75,6 +76,8 @@ public:
 
     // Returns FALSE (and fills *error when given) if the file cannot be opened or locked.
     BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr);
+    // The size of the open file in bytes, as it is now; 0 when no file is open.
+    std::uint64_t GetLength() const;
     // Reads one line without its line end; FALSE at end of file with nothing read. Throws
     // CFileException when the read itself fails.
     BOOL ReadString(CString& line);

@@ -2,15 +2,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/Wait.h"
 
 namespace {
 
@@ -34,7 +39,8 @@ private:
     int m_fd;
 };
 
-// The child rearranges 0-2 itself; helper descriptors down there would be overwritten.
+// The child's 0-2 are rearranged by the spawn; a pipe end down there would be overwritten
+// before it is moved.
 int KeepAbove2(int fd) {
     if (fd < 0 || fd > 2) {
         return fd;
@@ -60,83 +66,80 @@ struct Pipe {
     }
 };
 
-// Everything the child needs is prepared before fork: between fork and exec only
-// async-signal-safe calls are allowed, since other threads may have held locks.
-struct ChildPlan {
-    const char* path = nullptr;
-    std::vector<char*> argv;
-    int stdinFd = -1;
-    int stderrFd = -1;  // -1 keeps ours
-    int reportFd = -1;  // receives errno when the exec fails
-    int highestFd = 0;  // bound for the fallback when close_range is missing
+// What every child gets: a session of its own, default signal handling with nothing blocked,
+// stdin from /dev/null, stderr into `stderrFd` when one is given, nothing open beyond 0-2.
+class SpawnSettings {
+public:
+    explicit SpawnSettings(int stderrFd) {
+        m_error = ::posix_spawnattr_init(&m_attributes);
+        if (m_error != 0) {
+            return;
+        }
+        m_haveAttributes = true;
+        m_error = ::posix_spawn_file_actions_init(&m_actions);
+        if (m_error != 0) {
+            return;
+        }
+        m_haveActions = true;
+        sigset_t all;
+        sigset_t none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        const short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+        m_error = ::posix_spawnattr_setflags(&m_attributes, flags);
+        if (m_error == 0) {
+            m_error = ::posix_spawnattr_setsigdefault(&m_attributes, &all);
+        }
+        if (m_error == 0) {
+            m_error = ::posix_spawnattr_setsigmask(&m_attributes, &none);
+        }
+        if (m_error == 0) {
+            m_error = ::posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0);
+        }
+        if (m_error == 0 && stderrFd >= 0) {
+            m_error = ::posix_spawn_file_actions_adddup2(&m_actions, stderrFd, 2);
+        }
+        if (m_error == 0) {
+            m_error = ::posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
+        }
+    }
+    ~SpawnSettings() {
+        if (m_haveActions) {
+            ::posix_spawn_file_actions_destroy(&m_actions);
+        }
+        if (m_haveAttributes) {
+            ::posix_spawnattr_destroy(&m_attributes);
+        }
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    // errno of a failed start (the exec's own included), else 0 with `child` set.
+    int Spawn(const CString& program, const std::vector<CString>& argv, pid_t& child) {
+        if (m_error != 0) {
+            return m_error;
+        }
+        std::vector<char*> pointers;
+        if (argv.empty()) {
+            pointers.push_back(const_cast<char*>(program.c_str()));
+        }
+        for (const CString& argument : argv) {
+            pointers.push_back(const_cast<char*>(argument.c_str()));
+        }
+        pointers.push_back(nullptr);
+        return ::posix_spawn(&child, program.c_str(), &m_actions, &m_attributes, pointers.data(),
+                             environ);
+    }
+
+private:
+    posix_spawnattr_t m_attributes{};
+    posix_spawn_file_actions_t m_actions{};
+    bool m_haveAttributes = false;
+    bool m_haveActions = false;
+    int m_error = 0;
 };
 
-std::vector<char*> MakeArgv(const CString& program, const std::vector<CString>& argv) {
-    std::vector<char*> pointers;
-    if (argv.empty()) {
-        pointers.push_back(const_cast<char*>(program.c_str()));
-    }
-    for (const CString& argument : argv) {
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-int HighestFd() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return 65535;
-    }
-    return static_cast<int>(limit.rlim_cur) - 1;
-}
-
-[[noreturn]] void ReportAndExit(int reportFd, int error) {
-    while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
-    }
-    ::_exit(127);
-}
-
-void ResetSignals() {
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) {
-        ::sigaction(signal, &defaults, nullptr);  // fails harmlessly for KILL and STOP
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-int MoveTo(int fd, int target) {
-    if (fd == target) {
-        return ::fcntl(fd, F_SETFD, 0);
-    }
-    return ::dup2(fd, target) < 0 ? -1 : 0;
-}
-
-void MarkInheritedCloseOnExec(int highestFd) {
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
-        return;
-    }
-    for (int fd = 3; fd <= highestFd; ++fd) {
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-}
-
-[[noreturn]] void ExecChild(const ChildPlan& plan) {
-    ResetSignals();
-    if (::setsid() < 0 || MoveTo(plan.stdinFd, 0) != 0 ||
-        (plan.stderrFd >= 0 && MoveTo(plan.stderrFd, 2) != 0)) {
-        ReportAndExit(plan.reportFd, errno);
-    }
-    MarkInheritedCloseOnExec(plan.highestFd);
-    ::execv(plan.path, plan.argv.data());
-    ReportAndExit(plan.reportFd, errno);
-}
-
-// Blocks every signal around fork so that none of our handlers can run in the child before
-// it has reset them.
+// Blocks every signal in this thread for a while; a thread started meanwhile keeps that mask.
 class SignalsBlocked {
 public:
     SignalsBlocked() {
@@ -145,10 +148,32 @@ public:
         ::pthread_sigmask(SIG_SETMASK, &all, &m_previous);
     }
     ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 
 private:
     sigset_t m_previous;
 };
+
+int WaitFor(pid_t pid, int* status) {
+    while (::waitpid(pid, status, 0) < 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// A detached child is still ours to collect; it may run far longer than any command, so a
+// thread of its own waits for it. Signals stay with the window's thread.
+void ReapWhenEnded(pid_t child) {
+    SignalsBlocked blocked;
+    try {
+        std::thread([child] { WaitFor(child, nullptr); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the child is a zombie until we end, which is all it costs.
+    }
+}
 
 // With SIGCHLD ignored the kernel reaps children itself and waitpid loses their status.
 class ChildStatusKept {
@@ -169,80 +194,66 @@ public:
             ::sigaction(SIGCHLD, &m_previous, nullptr);
         }
     }
+    ChildStatusKept(const ChildStatusKept&) = delete;
+    ChildStatusKept& operator=(const ChildStatusKept&) = delete;
 
 private:
     struct sigaction m_previous {};
     bool m_changed = false;
 };
 
-int WaitFor(pid_t pid, int* status) {
-    while (::waitpid(pid, status, 0) < 0) {
-        if (errno != EINTR) {
-            return errno;
-        }
-    }
-    return 0;
-}
-
-// 0 once the exec has closed the report pipe, else the errno the child sent.
-int ReadReport(int fd) {
-    int error = 0;
-    ssize_t got;
-    while ((got = ::read(fd, &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    return got == static_cast<ssize_t>(sizeof error) ? error : 0;
-}
-
-// Prepares the descriptors shared by both ways of starting; returns errno or 0.
-int Prepare(const CString& program, const std::vector<CString>& argv, ChildPlan& plan,
-            Descriptor& devNull, Pipe& report) {
-    if (program.IsEmpty()) {
-        return ENOENT;
-    }
-    devNull.Reset(KeepAbove2(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
-    if (devNull.get() < 0) {
-        return errno;
-    }
-    if (const int error = report.Open()) {
-        return error;
-    }
-    plan.path = program.c_str();
-    plan.argv = MakeArgv(program, argv);
-    plan.stdinFd = devNull.get();
-    plan.reportFd = report.write.get();
-    plan.highestFd = HighestFd();
-    return 0;
-}
-
-void Keep(std::string& kept, const char* bytes, size_t count) {
-    kept.append(bytes,
-                std::min(count, kErrorOutputLimit - std::min(kept.size(), kErrorOutputLimit)));
-}
-
-// Keeps the start of the child's error output and drains the rest so that it never blocks on
-// a full pipe. Stops at end of file, or once the child has ended and the pipe is empty: a
-// grandchild that inherited the pipe must not keep us waiting.
-std::string CollectErrorOutput(int fd, pid_t pid) {
-    std::string kept;
-    Descriptor childEnd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    ::fcntl(fd, F_SETFL, O_NONBLOCK);
-    bool childEnded = false;
+// Reads what is there; false once the writers are gone (or the pipe failed).
+bool Drain(int fd, std::string& kept) {
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
-            Keep(kept, buffer, static_cast<size_t>(got));
+            const size_t room = kErrorOutputLimit - std::min(kept.size(), kErrorOutputLimit);
+            kept.append(buffer, std::min(static_cast<size_t>(got), room));
             continue;
         }
-        if (got == 0 || (errno != EINTR && errno != EAGAIN) || childEnded) {
-            break;
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        pollfd watched[2] = {{fd, POLLIN, 0}, {childEnd.get(), POLLIN, 0}};
-        if (::poll(watched, childEnd.get() >= 0 ? 2 : 1, -1) > 0 && watched[1].revents != 0) {
-            childEnded = true;
-        }
+        return got < 0 && errno == EAGAIN;
     }
-    return kept;
+}
+
+bool HasEnded(int childEnd) {
+    pollfd entry{childEnd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
+}
+
+// Keeps the start of the child's error output and drains the rest, so that it never blocks on
+// a full pipe, until the child has ended and the pipe is empty: a grandchild that inherited the
+// pipe must not keep us waiting. Both are watched through one epoll descriptor, waited on in
+// the window-friendly way.
+std::string CollectUntilEnded(int errorFd, int childEnd, int events) {
+    std::string kept;
+    ::fcntl(errorFd, F_SETFL, O_NONBLOCK);
+    for (const int fd : {errorFd, childEnd}) {
+        if (fd < 0) {
+            continue;
+        }
+        epoll_event watch{};
+        watch.events = EPOLLIN;
+        watch.data.fd = fd;
+        ::epoll_ctl(events, EPOLL_CTL_ADD, fd, &watch);
+    }
+    bool pipeOpen = true;
+    for (;;) {
+        if (pipeOpen && !(pipeOpen = Drain(errorFd, kept))) {
+            // Its hang-up would wake every wait from now on.
+            ::epoll_ctl(events, EPOLL_CTL_DEL, errorFd, nullptr);
+        }
+        if (childEnd >= 0 ? HasEnded(childEnd) : !pipeOpen) {
+            if (pipeOpen) {
+                Drain(errorFd, kept);  // what it wrote just before its end
+            }
+            return kept;
+        }
+        WaitForDescriptor(events, POLLIN);
+    }
 }
 
 RunResult NotStarted(int error) {
@@ -254,76 +265,45 @@ RunResult NotStarted(int error) {
 }  // namespace
 
 SpawnResult SpawnDetached(const CString& program, const std::vector<CString>& argv) {
-    ChildPlan plan;
-    Descriptor devNull;
-    Pipe report;
-    if (const int error = Prepare(program, argv, plan, devNull, report)) {
+    SpawnSettings settings(-1);
+    pid_t child = 0;
+    if (const int error = settings.Spawn(program, argv, child)) {
         return {.started = false, .osError = error};
     }
-    pid_t middle;
-    int forkError;
-    {
-        SignalsBlocked blocked;
-        middle = ::fork();
-        forkError = errno;
-        if (middle == 0) {
-            // The grandchild is handed to init at once, so nobody has to reap it.
-            const pid_t grandchild = ::_Fork();
-            if (grandchild < 0) {
-                ReportAndExit(plan.reportFd, errno);
-            }
-            if (grandchild > 0) {
-                ::_exit(0);
-            }
-            ExecChild(plan);
-        }
-    }
-    if (middle < 0) {
-        return {.started = false, .osError = forkError};
-    }
-    report.write.Reset();
-    int status = 0;
-    WaitFor(middle, &status);
-    const int error = ReadReport(report.read.get());
-    return {.started = error == 0, .osError = error};
+    ReapWhenEnded(child);
+    return {.started = true, .osError = 0};
 }
 
 RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv) {
     ChildStatusKept statusKept;
-    ChildPlan plan;
-    Descriptor devNull;
-    Pipe report;
     Pipe errorOutput;
-    int error = Prepare(program, argv, plan, devNull, report);
-    if (error == 0) {
-        error = errorOutput.Open();
-    }
-    if (error != 0) {
+    if (const int error = errorOutput.Open()) {
         return NotStarted(error);
     }
-    plan.stderrFd = errorOutput.write.get();
-    pid_t child;
-    {
-        SignalsBlocked blocked;
-        child = ::fork();
-        error = errno;
-        if (child == 0) {
-            ExecChild(plan);
-        }
+    Descriptor events(::epoll_create1(EPOLL_CLOEXEC));
+    if (events.get() < 0) {
+        return NotStarted(errno);
     }
-    if (child < 0) {
+    SpawnSettings settings(errorOutput.write.get());
+    pid_t child = 0;
+    if (const int error = settings.Spawn(program, argv, child)) {
         return NotStarted(error);
     }
-    report.write.Reset();
     errorOutput.write.Reset();
+
     RunResult result;
-    result.osError = ReadReport(report.read.get());
-    result.started = result.osError == 0;
-    if (result.started) {
-        result.errorOutput = CollectErrorOutput(errorOutput.read.get(), child);
-    }
+    result.started = true;
+    // Without a pidfd (kernels before 5.3) the end of the error output stands for the end.
+    Descriptor childEnd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    result.errorOutput = CollectUntilEnded(errorOutput.read.get(), childEnd.get(), events.get());
     int status = 0;
-    if (WaitFor(child, &status) == 0 && result.started) {
+    int waitError = 0;
+    if (childEnd.get() >= 0) {
+        waitError = WaitFor(child, &status);  // it has ended: this returns at once
+    } else {
+        WaitForWork([&] { waitError = WaitFor(child, &status); });
+    }
+    if (waitError == 0) {
         result.exited = WIFEXITED(status);
         result.exitStatus = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     }

@@ -5,62 +5,53 @@
 
 namespace {
 
-constexpr std::size_t kTextChunk = 64 * 1024;
-// Longer texts get a block of their own, so a chunk is never left mostly empty.
-constexpr std::size_t kOwnBlockText = kTextChunk / 16;
 constexpr std::size_t kMaxTextLength = (std::size_t{1} << 31) - 1;
 constexpr std::size_t kMaxItems = std::numeric_limits<TreeStore::ItemId>::max();
 
 }  // namespace
 
 TreeStore::TreeStore() {
-    m_items.PushBack(Item{"", 0, 0, kTop, 0, 0});
+    Reset();
+}
+
+void TreeStore::Reset() {
+    // Swapping with empty containers hands their blocks back; clear() would keep the deques' maps.
+    decltype(m_items)().swap(m_items);
+    decltype(m_childLists)().swap(m_childLists);
+    m_texts.release();
+    m_items.push_back(Item{"", 0, 0, kTop, 0, 0});
 }
 
 const char* TreeStore::StoreText(std::string_view text) {
     if (text.empty())
         return "";
-    if (text.size() > kOwnBlockText) {
-        auto block = std::make_unique_for_overwrite<char[]>(text.size());
-        std::copy(text.begin(), text.end(), block.get());
-        const char* stored = block.get();
-        // Keep the chunk being filled last.
-        auto at = m_textChunks.empty() ? m_textChunks.end() : m_textChunks.end() - 1;
-        m_textChunks.insert(at, std::move(block));
-        return stored;
-    }
-    if (m_textChunks.empty() || kTextChunk - m_textChunkUsed < text.size()) {
-        m_textChunks.push_back(std::make_unique_for_overwrite<char[]>(kTextChunk));
-        m_textChunkUsed = 0;
-    }
-    char* stored = m_textChunks.back().get() + m_textChunkUsed;
+    auto* stored = static_cast<char*>(m_texts.allocate(text.size(), 1));
     std::copy(text.begin(), text.end(), stored);
-    m_textChunkUsed += text.size();
     return stored;
 }
 
 std::vector<TreeStore::ItemId>& TreeStore::ChildrenOf(ItemId parent) {
     Item& item = m_items[parent];
     if (item.childList == 0) {
-        m_childLists.PushBack({});
-        item.childList = static_cast<std::uint32_t>(m_childLists.Size());
+        m_childLists.emplace_back();
+        item.childList = static_cast<std::uint32_t>(m_childLists.size());
     }
     return m_childLists[item.childList - 1];
 }
 
 TreeStore::ItemId TreeStore::Append(ItemId parent, std::string_view text, bool childrenFlag) {
-    if (m_items.Size() >= kMaxItems)
+    if (m_items.size() >= kMaxItems)
         return kTop;
     if (!IsItem(parent))
         parent = kTop;
     text = text.substr(0, std::min(text.size(), kMaxTextLength));
 
-    const auto id = static_cast<ItemId>(m_items.Size());
+    const auto id = static_cast<ItemId>(m_items.size());
     std::vector<ItemId>& siblings = ChildrenOf(parent);
     const auto row = static_cast<std::uint32_t>(siblings.size());
     siblings.push_back(id);
-    m_items.PushBack(Item{StoreText(text), static_cast<std::uint32_t>(text.size()),
-                          childrenFlag ? 1u : 0u, parent, row, 0});
+    m_items.push_back(Item{StoreText(text), static_cast<std::uint32_t>(text.size()),
+                           childrenFlag ? 1u : 0u, parent, row, 0});
     if (m_observer)
         m_observer->ItemsAppended();
     return id;
@@ -69,11 +60,7 @@ TreeStore::ItemId TreeStore::Append(ItemId parent, std::string_view text, bool c
 void TreeStore::Clear() {
     if (m_observer)
         m_observer->AboutToClear();
-    m_items.Release();
-    m_childLists.Release();
-    decltype(m_textChunks)().swap(m_textChunks);
-    m_textChunkUsed = 0;
-    m_items.PushBack(Item{"", 0, 0, kTop, 0, 0});
+    Reset();
     if (m_observer)
         m_observer->Cleared();
 }

@@ -1,7 +1,7 @@
 // CWinApp: the application object. The program defines exactly one global instance of a class
 // derived from it; the layer's main() finds it and calls InitInstance, runs the event loop
-// only when that returned TRUE and a window is showing, then calls ExitInstance, whose result
-// becomes the exit status.
+// only when that returned TRUE and a window is showing, then calls ExitInstance (the base
+// class's once the end of the session was agreed to), whose result becomes the exit status.
 #pragma once
 
 #include "platform/MessageMap.h"

@@ -2,9 +2,13 @@
 
 #include <QTreeView>
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/TreeCtrl.h"
 #include "platform/qt/Attachment.h"
+#include "platform/qt/TreeActions.h"
 
 TreeModel::TreeModel(TreeStore& store, QObject* parent)
     : QAbstractItemModel(parent), m_store(&store), m_shownEnd(store.ItemCount() + 1) {
@@ -124,8 +128,78 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+bool TreeModel::StartsWith(TreeStore::ItemId id, const QString& prefix,
+                           Qt::CaseSensitivity cs) const {
+    const std::string_view text = m_store->Text(id);
+    // An item seldom starts like the prefix: most are told apart by their first byte when
+    // both are ASCII, and only the rest is decoded, no more of it than the prefix can need.
+    if (!text.empty() && prefix.size() > 0 && prefix.front().unicode() < 0x80 &&
+        static_cast<unsigned char>(text.front()) < 0x80) {
+        const char first = static_cast<char>(prefix.front().unicode());
+        const bool same = cs == Qt::CaseSensitive ? text.front() == first
+                                                  : QChar::toCaseFolded(char16_t(text.front())) ==
+                                                        QChar::toCaseFolded(char16_t(first));
+        if (!same)
+            return false;
+    }
+    // A UTF-16 unit never takes more than four bytes of a multibyte encoding.
+    const std::size_t needed = std::min<std::size_t>(text.size(), 4 * std::size_t(prefix.size()));
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(needed))
+        .startsWith(prefix, cs);
+}
+
+QModelIndexList TreeModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                 int hits, Qt::MatchFlags flags) const {
+    const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
+    if (m_store == nullptr || role != Qt::DisplayRole || kind != Qt::MatchStartsWith ||
+        (flags & Qt::MatchRecursive) || value.metaType() != QMetaType::fromType<QString>() ||
+        !start.isValid() || start.column() != 0)
+        return QAbstractItemModel::match(start, role, value, hits, flags);
+
+    const QString prefix = value.toString();
+    const Qt::CaseSensitivity cs =
+        (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QModelIndex parentIndex = start.parent();
+    const TreeStore::ItemId parentId = IdOf(parentIndex);
+    const std::size_t count = ShownChildren(parentId);
+    const auto from = static_cast<std::size_t>(start.row());
+    const std::size_t rows = (flags & Qt::MatchWrap) ? count : count - std::min(from, count);
+    QModelIndexList found;
+    for (std::size_t step = 0; step < rows && (hits < 0 || found.size() < hits); ++step) {
+        const std::size_t row = (from + step) % count;
+        const TreeStore::ItemId id = m_store->Child(parentId, row);
+        if (StartsWith(id, prefix, cs))
+            found.append(createIndex(static_cast<int>(row), 0, quintptr{id}));
+    }
+    return found;
+}
+
+QString TreeModel::TextWithContents(const QModelIndex& index) const {
+    if (m_store == nullptr || !index.isValid())
+        return {};
+    std::string text;
+    // Depth first without recursion: each entry is an item and its depth below the first.
+    std::vector<std::pair<TreeStore::ItemId, std::size_t>> pending{{IdOf(index), 0}};
+    for (bool first = true; !pending.empty(); first = false) {
+        const auto [id, depth] = pending.back();
+        pending.pop_back();
+        if (!first)
+            text += '\n';
+        text.append(2 * depth, ' ');
+        text += m_store->Text(id);
+        for (std::size_t row = ShownChildren(id); row-- > 0;)
+            pending.emplace_back(m_store->Child(id, row), depth + 1);
+    }
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Without this a view expanding everything keeps an entry for every leaf as well; a later
+    // burst that gives the item children is published as a layout change, which asks again.
+    return hasChildren(index) ? flags : flags | Qt::ItemNeverHasChildren;
 }
 
 TreeModel* ModelOf(const CTreeCtrl& control) {
@@ -139,4 +213,5 @@ void ShowTreeInView(CTreeCtrl& control, QTreeView* view) {
         delete old;
     }
     view->setModel(new TreeModel(control.Store(), view));
+    TreeActions::Install(view);
 }

@@ -30,6 +30,14 @@ public:
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Find by typing asks this once for every expanded branch of the view; it reads the stored
+    // bytes instead of making a text object per item. Other searches go the usual way.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override;
+
+    // The item and everything under it, one item a line, indented by two blanks a level,
+    // whatever the view has expanded.
+    QString TextWithContents(const QModelIndex& index) const;
 
 private:
     void ItemsAppended() override;
@@ -38,6 +46,7 @@ private:
 
     TreeStore::ItemId IdOf(const QModelIndex& index) const;
     std::size_t ShownChildren(TreeStore::ItemId id) const;
+    bool StartsWith(TreeStore::ItemId id, const QString& prefix, Qt::CaseSensitivity cs) const;
 
     TreeStore* m_store;
     std::size_t m_shownEnd = 1;  // ids below this are shown

@@ -80,14 +80,13 @@ int CWinApp::Run(int argc, char** argv) {
     // Outside a command (the settings read while the dialog is made, say) a failure stops the
     // program.
     const bool ran = RunOutsideCommands(*this, [&] {
-        if (!InitInstance()) {
-            status = ExitInstance();
-            return;
-        }
-        // An application that keeps windows of its own runs until the last one closes.
-        if (AnyWindowVisible())
+        if (InitInstance() && AnyWindowVisible()) {
+            // An application that keeps windows of its own runs until the last one closes.
             application.exec();
-        status = ExitInstance();
+        }
+        // After the end of the session was agreed to, the exit routine would only ask again
+        // what the user has just answered (and, when a stop failed, ask it twice).
+        status = SessionHasEnded() ? CWinApp::ExitInstance() : ExitInstance();
     });
     return ran ? status : 1;
 }

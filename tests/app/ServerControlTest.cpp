@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "AppTest.h"
+#include "ClientSocket.h"
 #include "Files.h"
 #include "ProcessTable.h"
 #include "RecordedBoxes.h"
 #include "ServerWrappers.h"
+#include "SilentSocket.h"
 #include "TestServer.h"
 #include "app/ServerProbe.h"
 
@@ -54,6 +57,38 @@ TEST_F(ServerControl, ProbeTakesARefusedDefaultUserAsNotRunning) {
     EXPECT_FALSE(ProbeServer());
 }
 
+// Without its own limit the library waits for such a server for ever; both the start-up
+// probe and the one after a failed stop give up and count the server as not running.
+TEST_F(ServerControl, ProbeGivesUpOnASocketThatNeverAnswers) {
+    const std::string path = m_folder.Path() + "/silent.sock";
+    SilentSocket silent(path);
+    kvtest::PointClientAt(path);
+    const auto bound = std::chrono::seconds(15);  // the limit is a few seconds; this is slack
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ProbeServer());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+
+    theApp.m_strAdminPath = WriteScript("failing-admin", "exit 1\n");
+    theApp.m_nServerRunning = 1;
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(theApp.StopServer(FALSE));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+    EXPECT_EQ(theApp.m_nServerRunning, 0);
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+}
+
+// mysqladmin begins some reports with blank lines and rings the bell.
+TEST_F(ServerControl, AdminErrorLinesAreShownAfterLeadingBlankLinesWithoutControls) {
+    theApp.m_strAdminPath = WriteScript(
+        "noisy-admin", "printf '\\n\\n\\a\\nmysqladmin: connect failed\\a\\r\\n' >&2\nexit 1\n");
+    theApp.m_nServerRunning = 1;
+    EXPECT_TRUE(theApp.StopServer(FALSE));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    const std::string& text = m_boxes.Boxes()[0].text;
+    EXPECT_EQ(text.substr(text.find("\n\n")), "\n\nmysqladmin: connect failed") << text;
+}
+
 TEST_F(ServerControl, StartRunsTheServerProgramOnceWithItsPathAlone) {
     StartThroughApp();
     theApp.StartServer();
@@ -61,10 +96,9 @@ TEST_F(ServerControl, StartRunsTheServerProgramOnceWithItsPathAlone) {
     ASSERT_EQ(m_wrappers.ServerStarts(), 1u);
     EXPECT_EQ(ServerWrappers::Runs(m_wrappers.serverLog)[0], m_wrappers.serverProgram + " ");
 
-    // Detached: not our child and not in our session, so neither our exit nor a closed
-    // terminal reaches it.
+    // Detached: not in our session, so a closed terminal does not reach it (that it outlives
+    // the program that started it is shown by the process tests).
     const kvtest::ProcessInfo server = kvtest::ReadProcess(kvtest::ReadPidFile(m_server.PidFile()));
-    EXPECT_NE(server.parent, getpid());
     EXPECT_NE(server.session, getsid(0));
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
@@ -110,8 +144,8 @@ TEST_F(ServerControl, MissingServerProgramIsReportedAndNotCounted) {
 // A failed shutdown is reported with its exit status and its error output; whether the
 // server still counts as running is asked of the server itself.
 TEST_F(ServerControl, FailingAdminProgramIsReportedAndTheCounterFollowsAProbe) {
-    theApp.m_strAdminPath =
-        kvtest::WriteScript(m_folder / "failing-admin", "echo \"Access denied for user 'root'\" >&2\nexit 3\n");
+    theApp.m_strAdminPath = kvtest::WriteScript(
+        m_folder / "failing-admin", "echo \"Access denied for user 'root'\" >&2\nexit 3\n");
     struct {
         bool serverUp;
         int counterAfter;
@@ -141,7 +175,8 @@ TEST_F(ServerControl, OddPathsReachTheChildAsOneArgument) {
     std::filesystem::create_directories(dir);
     const std::string recorder = dir + "/mysql*d %s";
     // Written aside and renamed, so that the file appears whole.
-    kvtest::WriteScript(recorder, "printf '%s\\n%s\\n' \"$0\" \"$#\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.args\"\n");
+    kvtest::WriteScript(
+        recorder, "printf '%s\\n%s\\n' \"$0\" \"$#\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.args\"\n");
 
     theApp.m_strServerPath = recorder;
     theApp.m_strAdminPath = recorder;
@@ -166,7 +201,10 @@ TEST_F(ServerControl, TwentyCyclesLeaveNoZombieAndNoDescriptor) {
     }
     EXPECT_EQ(m_wrappers.ServerStarts(), 20u);
     EXPECT_EQ(kvtest::OpenDescriptorCount(), descriptorsBefore);
-    EXPECT_EQ(kvtest::ZombieChildren(), 0u);
+    // The last server may have ended a moment ago; it is collected at once, not left.
+    EXPECT_TRUE(
+        kvtest::WaitFor([] { return kvtest::ZombieChildren() == 0; }, std::chrono::seconds(10)))
+        << kvtest::ZombieChildren() << " zombies are left";
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 

@@ -1,6 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "AppTest.h"
 #include "RecordedBoxes.h"
@@ -76,25 +83,144 @@ TEST_F(Settings, SaveWritesExactlyTwoCrLfLinesAndCommits) {
     EXPECT_STREQ(reloaded.m_strAdminPath, "/opt/db/bin/mysqladmin");
 }
 
-TEST_F(Settings, FileHeldByAnotherKorvanderIsSkippedSilently) {
-    m_folder.Write(kFile, "held-server\r\nheld-admin\r\n");
-    const int holder = open(m_folder.File(kFile).c_str(), O_RDONLY);
-    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+// A click on a command button of a dialog without its window: the commands' own work only.
+void Command(CPanelDlg& dialog, int id) {
+    MessageArgs args;
+    EXPECT_TRUE(dialog.Dispatch(WM_COMMAND, BN_CLICKED, id, args)) << id;
+}
 
-    CPanelDlg dialog;
-    EXPECT_STREQ(dialog.m_strServerPath, "/opt/db/bin/mysqld");
-    dialog.m_strServerPath = "new";
-    dialog.SaveSettings();
-    EXPECT_EQ(m_folder.Read(kFile), "held-server\r\nheld-admin\r\n");
-    EXPECT_STREQ(theApp.m_strServerPath, "committed-server");
+// Another program's exclusive lock on the file, taken before the dialog loads it.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {
+        EXPECT_EQ(flock(m_fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~LockHolder() {
+        if (m_release.joinable()) {
+            m_release.join();
+        }
+        Release();
+    }
+    void ReleaseAfter(std::chrono::milliseconds delay) {
+        m_release = std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            Release();
+        });
+    }
+    void Release() {
+        if (m_fd >= 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
 
-    close(holder);
-    dialog.SaveSettings();
-    EXPECT_EQ(m_folder.Read(kFile), "new\r\n/opt/db/bin/mysqladmin\r\n");
+private:
+    int m_fd;
+    std::thread m_release;
+};
+
+// A lock held for a moment is waited out; one held on is given up on, and then the file,
+// unread, is left as it is by every save of that dialog, even once the lock is gone.
+TEST_F(Settings, LockHeldBrieflyIsWaitedForHeldLongTheFileIsKept) {
+    const std::string onDisk = "held-server\r\nheld-admin\r\n";
+    const struct {
+        const char* name;
+        int releaseAfterMs;  // negative: held until the dialog has saved
+        const char* server;
+        const char* committedServer;
+    } cases[] = {
+        {"held briefly", 500, "held-server", "held-server"},
+        {"held long", -1, "/opt/db/bin/mysqld", "committed-server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_folder.Write(kFile, onDisk);
+        LockHolder holder(m_folder.File(kFile));
+        if (c.releaseAfterMs >= 0) {
+            holder.ReleaseAfter(std::chrono::milliseconds(c.releaseAfterMs));
+        }
+        CPanelDlg dialog;
+        EXPECT_STREQ(dialog.m_strServerPath, c.server);
+        EXPECT_STREQ(theApp.m_strServerPath, c.committedServer);
+        if (c.releaseAfterMs < 0) {
+            holder.Release();
+            dialog.m_strServerPath = "new";
+            Command(dialog, IDOK);  // Close Dialog
+            EXPECT_EQ(m_folder.Read(kFile), onDisk);
+            EXPECT_STREQ(theApp.m_strServerPath, "new") << "Start runs what the dialog shows";
+        } else {
+            dialog.SaveSettings();
+            EXPECT_EQ(m_folder.Read(kFile), onDisk) << "a loaded file is saved as it was";
+        }
+    }
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
-TEST_F(Settings, ReadOnlyFolderIsSkippedSilently) {
+// Peak resident memory of this process, in bytes.
+std::size_t PeakMemory() {
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        if (key == "VmHWM:") {
+            std::size_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+// A file that is no settings file is neither read into memory nor replaced by a save.
+TEST_F(Settings, NoSettingsFileIsNeitherReadNorReplaced) {
+    const struct {
+        const char* name;
+        std::size_t size;
+    } cases[] = {
+        {"just over 64 KiB", 64 * 1024 + 1},
+        {"512 MiB of zeros", std::size_t{512} << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_folder.Write(kFile, "big-server\r\nbig-admin\r\n");
+        std::filesystem::resize_file(m_folder.File(kFile), c.size);  // sparse: no disk used
+        const std::size_t peakBefore = PeakMemory();
+
+        CPanelDlg dialog;
+        EXPECT_STREQ(dialog.m_strServerPath, "/opt/db/bin/mysqld");
+        EXPECT_STREQ(theApp.m_strServerPath, "committed-server");
+        EXPECT_LT(PeakMemory() - peakBefore, std::size_t{64} << 20) << "the file was read whole";
+        dialog.m_strServerPath = "new";
+        for (const int command : {IDC_STOP_SERVER, IDOK}) {
+            Command(dialog, command);
+        }
+        EXPECT_EQ(std::filesystem::file_size(m_folder.File(kFile)), c.size);
+        std::string start(8, '\0');
+        std::ifstream(m_folder.File(kFile), std::ios::binary).read(start.data(), 8);
+        EXPECT_EQ(start, "big-serv");
+        EXPECT_STREQ(theApp.m_strServerPath, "new");
+    }
+    // A file of exactly the greatest size is still a settings file.
+    m_folder.Write(kFile, "s\r\na\r\n" + std::string(64 * 1024 - 6, 'x'));
+    CPanelDlg dialog;
+    EXPECT_STREQ(dialog.m_strServerPath, "s");
+    dialog.SaveSettings();
+    EXPECT_EQ(m_folder.Read(kFile), "s\r\na\r\n");
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// Held by another program, or in a read-only folder: the save is skipped without a word, yet
+// what Start and Stop run is what the dialog shows.
+TEST_F(Settings, UnwritableFileStillCommitsTheDialogsPaths) {
+    m_folder.Write(kFile, "old-server\r\nold-admin\r\n");
+    {
+        CPanelDlg dialog;
+        LockHolder holder(m_folder.File(kFile));
+        dialog.m_strServerPath = "changed";
+        dialog.SaveSettings();
+        EXPECT_EQ(m_folder.Read(kFile), "old-server\r\nold-admin\r\n");
+        EXPECT_STREQ(theApp.m_strServerPath, "changed");
+    }
     if (!m_folder.MountTmpfs(64 * 1024)) {
         GTEST_SKIP() << "needs root to mount a read-only tmpfs";
     }
@@ -103,10 +229,10 @@ TEST_F(Settings, ReadOnlyFolderIsSkippedSilently) {
 
     CPanelDlg dialog;
     EXPECT_STREQ(dialog.m_strServerPath, "ro-server");
-    dialog.m_strServerPath = "changed";
+    dialog.m_strServerPath = "changed on ro";
     dialog.SaveSettings();
     EXPECT_EQ(m_folder.Read(kFile), "ro-server\r\nro-admin\r\n");
-    EXPECT_STREQ(theApp.m_strServerPath, "ro-server");
+    EXPECT_STREQ(theApp.m_strServerPath, "changed on ro");
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 

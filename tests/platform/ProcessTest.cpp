@@ -177,9 +177,7 @@ TEST_P(StartTest, ChildGetsArgumentsUnchangedInItsOwnSessionWithNothingInherited
     EXPECT_EQ(record.stdinTarget, "/dev/null");
     EXPECT_EQ(record.fds, (std::set<int>{0, 1, 2}));
     EXPECT_EQ(record.cwd, fs::current_path().string());
-    if (GetParam().detached) {
-        EXPECT_NE(record.ppid, getpid()) << "a detached child must not be ours to reap";
-    }
+    // That a detached child outlives us is shown by DetachedChildOutlivesTheProgramThatStartedIt.
 }
 
 TEST_P(StartTest, ProgramThatCannotRunIsReportedWithTheSystemsReason) {
@@ -266,6 +264,25 @@ TEST_F(TempFolder, SpawnAndWaitReturnsWhenAGrandchildKeepsTheErrorPipeOpen) {
     kill(grandchild, SIGKILL);
 }
 
+// The program that starts the child ends at once; the child runs on, in its own session.
+TEST_F(TempFolder, DetachedChildOutlivesTheProgramThatStartedIt) {
+    const fs::path pidFile = m_folder / "detached.pid";
+    const RunResult starter =
+        SpawnAndWait(KV_TOOL_detached_starter,
+                     {KV_TOOL_detached_starter, KV_TOOL_child_behaviour, "pause", pidFile.c_str()});
+    ASSERT_TRUE(starter.exited);
+    ASSERT_EQ(starter.exitStatus, 0);
+
+    ASSERT_TRUE(WaitForFile(pidFile));
+    pid_t child = 0;
+    std::ifstream(pidFile) >> child;
+    ASSERT_GT(child, 1);
+    EXPECT_EQ(kill(child, 0), 0) << "the child ended with the program that started it";
+    EXPECT_EQ(getsid(child), child) << "the child leads a session of its own";
+    EXPECT_NE(getsid(child), getsid(0));
+    kill(child, SIGKILL);
+}
+
 TEST_F(TempFolder, DetachedStartsLeaveNoZombie) {
     const int descriptorsBefore = CountOpenDescriptors();
     std::vector<fs::path> records;
@@ -277,11 +294,11 @@ TEST_F(TempFolder, DetachedStartsLeaveNoZombie) {
     for (const fs::path& record : records) {
         ASSERT_TRUE(WaitForFile(record));
     }
-    // Any child of ours still alive is about to end; once all have, none may be a zombie.
+    // Any child of ours still alive is about to end, and an ended one is about to be collected
+    // (the children are ours, so each is a zombie for the moment between); none may stay.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::vector<char> states = StatesOfOurChildren();
-    while (std::count_if(states.begin(), states.end(), [](char s) { return s != 'Z'; }) > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!states.empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         states = StatesOfOurChildren();
     }

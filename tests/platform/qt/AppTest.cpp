@@ -138,6 +138,7 @@ TEST_F(OpenDialogTest, EndOfSessionAllowedEndsTheDialogWithoutSaving) {
     EXPECT_EQ(DialogTestAccess::EndCode(dialog), IDCANCEL);
     EXPECT_EQ(dialog.m_strName, "kept");  // nothing pulled
     EXPECT_EQ(dialog.okCalls, 0);
+    EXPECT_TRUE(SessionHasEnded());  // the program leaves without asking again on its way out
 }
 
 TEST(SessionEnd, AStopSignalAsksTheOpenDialog) {

@@ -150,6 +150,20 @@ TEST_F(TreeViewTest, ABurstOfInsertionsReachesTheViewAsOneReset) {
     EXPECT_TRUE(view->isExpanded(Row(0)));
 }
 
+TEST_F(TreeViewTest, ALeafThatLaterGetsChildrenCanBeExpanded) {
+    const HTREEITEM leaf = Insert(dialog.m_tree, TVI_ROOT, "leaf for now", false);
+    QCoreApplication::processEvents();
+    view->expandAll();
+    // A leaf tells the view it never has children, so expanding everything skips it...
+    EXPECT_TRUE(model->flags(Row(0)) & Qt::ItemNeverHasChildren);
+    Insert(dialog.m_tree, leaf, "late child", false);
+    QCoreApplication::processEvents();
+    // ...until a burst gives it some: the view asks again and can open it.
+    EXPECT_FALSE(model->flags(Row(0)) & Qt::ItemNeverHasChildren);
+    view->expandAll();
+    EXPECT_EQ(view->indexBelow(Row(0)).data().toString(), "late child");
+}
+
 TEST_F(TreeViewTest, DeletingAllItemsIsOneResetEvenWithInsertionsPending) {
     for (int i = 0; i < 10; ++i)
         Insert(dialog.m_tree, TVI_ROOT, "item", false);

@@ -2,6 +2,7 @@
 //   child_behaviour exit CODE TEXT [FILLER]  writes TEXT and FILLER bytes of 'x' to stderr
 //   child_behaviour signal NUMBER            kills itself with that signal
 //   child_behaviour linger PIDFILE           leaves a grandchild holding stderr, exits 3
+//   child_behaviour pause PIDFILE            writes its pid to PIDFILE and waits to be killed
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,22 +25,26 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+[[noreturn]] void WritePidAndPause(const char* pidFile) {
+    const std::string partial = std::string(pidFile) + ".partial";
+    std::FILE* file = std::fopen(partial.c_str(), "w");
+    if (file != nullptr) {
+        std::fprintf(file, "%d\n", static_cast<int>(getpid()));
+        std::fclose(file);
+        std::rename(partial.c_str(), pidFile);
+    }
+    for (;;) {
+        pause();  // until the test kills it
+    }
+}
+
 int Linger(const char* pidFile) {
     const pid_t grandchild = fork();
     if (grandchild < 0) {
         return 2;
     }
     if (grandchild == 0) {
-        const std::string partial = std::string(pidFile) + ".partial";
-        std::FILE* file = std::fopen(partial.c_str(), "w");
-        if (file != nullptr) {
-            std::fprintf(file, "%d\n", static_cast<int>(getpid()));
-            std::fclose(file);
-            std::rename(partial.c_str(), pidFile);
-        }
-        for (;;) {
-            pause();  // until the test kills it
-        }
+        WritePidAndPause(pidFile);
     }
     WriteAll(2, "leaving\n");
     return 3;
@@ -63,6 +68,9 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "linger") == 0) {
         return Linger(argv[2]);
     }
-    std::fprintf(stderr, "usage: child_behaviour exit|signal|linger ...\n");
+    if (argc >= 3 && std::strcmp(argv[1], "pause") == 0) {
+        WritePidAndPause(argv[2]);
+    }
+    std::fprintf(stderr, "usage: child_behaviour exit|signal|linger|pause ...\n");
     return 64;
 }

@@ -1,0 +1,15 @@
+// The report of an administration program that could not stop the server.
+#pragma once
+
+#include <string>
+
+#include "platform/Process.h"
+#include "platform/String.h"
+
+// The first `count` lines of a program's error output, counted from its first non-blank line,
+// as a box can show them: control characters other than newline and tab (a bell, a carriage
+// return, the ESC of a colour code) left out, and no line end at the end.
+CString FirstErrorLines(const std::string& errorOutput, int count);
+
+// One box with the program, how it ended and the first lines of its error output.
+void ReportAdminFailure(const CString& program, const RunResult& run);

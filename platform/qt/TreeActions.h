@@ -1,0 +1,37 @@
+// What users of a tree of information expect beyond browsing it: copying an item or a whole
+// branch as indented text, opening and closing the whole tree at once, from the keyboard and
+// from a context menu (right click, the Menu key, Shift+F10). None of it reaches the dialog:
+// the commands send no notifications, so the message map sees only what the user browses.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class QAction;
+class QTreeView;
+
+class TreeActions : public QObject {
+    Q_OBJECT
+
+public:
+    // Lives as long as the view; one set per view.
+    static void Install(QTreeView* view);
+
+    void Copy();
+    void CopyWithContents();
+    void ExpandAll();
+    void CollapseAll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit TreeActions(QTreeView* view);
+    QAction* AddAction(const char* name, const QString& text, void (TreeActions::*slot)());
+    void ShowMenu(QPoint viewportPosition);
+    QPoint KeyboardMenuPosition() const;
+
+    QTreeView* m_view;
+    QAction* m_copy;
+    QAction* m_copyWithContents;
+};

@@ -1,0 +1,111 @@
+"""While the administration program takes its time, Korvander's window stays alive: minimised
+and brought back during Stop Server's wait, it is painted again (not left black). The slow
+program then fails: its box shows the error line that followed its blank lines, the server
+still counts as running, and a second Stop Server stops it."""
+
+import time
+
+import harness
+import accessibility
+from desktop import run, wait_until
+from korvander import CLOSE_DIALOG, CONFIRM_STOP, START_SERVER, STATUS_PREFIX, STOP_SERVER
+
+# Long enough to hide and show the window well inside the wait.
+ADMIN_SECONDS = 8
+
+
+def brightness(scenario, window, label):
+    """The window's mean brightness as it is on the screen: 0 is black, 1 white."""
+    path = scenario.args.artifacts / f"{scenario.name}-{label}.png"
+    path.parent.mkdir(parents=True, exist_ok=True)
+    run(["import", "-window", str(window), str(path)], scenario.desktop.env, timeout=30)
+    print(f"  screenshot {path}")
+    mean = run(["convert", str(path), "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"])
+    return float(mean)
+
+
+def other_windows(scenario, window):
+    return [w for w in scenario.desktop.visible_windows("Korvander") if w != window]
+
+
+def body(scenario):
+    server = scenario.demo_server()
+    slow_admin = scenario.scratch / "slow-mysqladmin"
+    # The first run is slow and fails the way mysqladmin does, blank lines and a bell first;
+    # later runs are the real program.
+    failed_once = scenario.scratch / "failed-once"
+    slow_admin.write_text(
+        "#!/bin/sh\n"
+        f'if [ ! -e "{failed_once}" ]; then\n'
+        f'    touch "{failed_once}"; sleep {ADMIN_SECONDS}\n'
+        "    printf '\\n\\n\\aerror: the slow shutdown failed\\n' >&2; exit 1\n"
+        "fi\n"
+        f'exec "{server.admin_program}" "$@"\n')
+    slow_admin.chmod(0o755)
+    workdir = scenario.scratch / "work"
+    workdir.mkdir()
+    (workdir / "MySqlSettings.txt").write_bytes(
+        f"{server.server_program}\r\n{slow_admin}\r\n".encode())
+
+    app = scenario.start_korvander(workdir, server.socket)
+    window = app.wait_for_window(30)
+    a11y = accessibility.application("Korvander", 30)
+    app.click(START_SERVER)
+    wait_until("the demo server to answer", server.answers, 60)
+    accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
+                                "saying the server is running", 15)
+    painted = brightness(scenario, window, "before-stop")
+    scenario.check(painted > 0.3, f"the window is painted before the stop ({painted:.2f})")
+
+    app.click(STOP_SERVER)
+    box = wait_until("the confirmation box", lambda: other_windows(scenario, window), 15)[0]
+    accessibility.find(a11y, "label", lambda text: text == CONFIRM_STOP, "asking to confirm")
+    scenario.desktop.press(box, "Return")
+    confirmed = time.monotonic()
+    wait_until("the confirmation box to close", lambda: not other_windows(scenario, window), 10)
+
+    # Minimising unmaps the window; what it shows when mapped again is only what it paints.
+    scenario.desktop.xdotool("windowminimize", str(window))
+    wait_until("the window to be minimised", lambda: scenario.desktop.is_iconic(window), 10)
+    scenario.desktop.restore(window)
+    wait_until("the window to come back", lambda: not scenario.desktop.is_iconic(window), 10)
+    time.sleep(1)
+    during = brightness(scenario, window, "during-wait")
+    scenario.check(time.monotonic() - confirmed < ADMIN_SECONDS - 1 and server.running(),
+                   "the administration program was still running when the window came back")
+    scenario.check(abs(during - painted) < 0.1,
+                   f"the window was painted again during the wait ({during:.2f}, "
+                   f"before {painted:.2f})")
+
+    failure = wait_until("the failure box", lambda: other_windows(scenario, window), 30)[0]
+    scenario.check(time.monotonic() - confirmed >= ADMIN_SECONDS,
+                   "the stop waited for the administration program")
+    accessibility.find(a11y, "label",
+                       lambda text: "failed with exit status 1" in text
+                       and text.endswith("\n\nerror: the slow shutdown failed"),
+                       "reporting the failure with the program's first error line")
+    scenario.passed("the failure box shows the error line after the blank lines, without the bell")
+    scenario.screenshot("failure-box")
+    scenario.desktop.press(failure, "Return")
+    accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
+                                "saying the server still runs", 15)
+    scenario.check(server.answers(), "the server still answers after the failed stop")
+
+    # xdotool's synchronous move waits for motion: the pointer still rests on the button.
+    scenario.desktop.xdotool("mousemove", "0", "0")
+    app.click(STOP_SERVER)
+    box = wait_until("the confirmation box", lambda: other_windows(scenario, window), 15)[0]
+    scenario.desktop.press(box, "Return")
+    wait_until("the demo server to stop", lambda: not server.running(), 60)
+    accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "not running",
+                                "saying the server is not running", 15)
+    scenario.check(not other_windows(scenario, window),
+                   "a successful stop shows no box after the confirmation")
+    scenario.screenshot("stopped")
+
+    app.click(CLOSE_DIALOG)
+    scenario.check(app.wait_exit(30) == 0, "Close Dialog ends the program with status 0")
+
+
+if __name__ == "__main__":
+    harness.run("stop_wait", body)
