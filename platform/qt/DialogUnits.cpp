@@ -42,16 +42,20 @@ QFont DialogFont(const DialogTemplate& dialog) {
     return font;
 }
 
-DialogBaseUnits MeasureBaseUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+DialogBaseUnits BaseUnitsFrom(int alphabetWidth, int fontHeight) {
     // The original platform's own rounding (twice the average, plus one, halved), so that
     // templates come out at the pixel sizes they were laid out for.
-    DialogBaseUnits units{(width / 26 + 1) / 2, metrics.height()};
+    const DialogBaseUnits units{(alphabetWidth / 26 + 1) / 2, fontHeight};
     if (units.x <= 0 || units.y <= 0)
         return kFallbackUnits;
     return units;
+}
+
+DialogBaseUnits MeasureBaseUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return BaseUnitsFrom(metrics.horizontalAdvance(QStringLiteral(
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+                         metrics.height());
 }
 
 int MulDiv(int value, int numerator, int denominator) {

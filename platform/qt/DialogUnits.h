@@ -10,11 +10,14 @@
 struct DialogBaseUnits {
     int x = 0;
     int y = 0;
+    bool operator==(const DialogBaseUnits&) const = default;
 };
 
 // The template's font on this system: the old dialog fonts become the application's
 // sans-serif at the template's size; a family that is installed is used as named.
 QFont DialogFont(const DialogTemplate& dialog);
+// From the width of the 52 letters and the font's height; 6 x 13 when either gives nothing.
+DialogBaseUnits BaseUnitsFrom(int alphabetWidth, int fontHeight);
 DialogBaseUnits MeasureBaseUnits(const QFont& font);
 
 // value * numerator / denominator, rounded to nearest with halves away from zero.

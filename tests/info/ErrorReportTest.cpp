@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "CaseNames.h"
 #include "PanelFixture.h"
 #include "RecordedBoxes.h"
 #include "info/MySqlHandles.h"
@@ -70,9 +71,6 @@ const ErrorCase kErrors[] = {
     {"PercentSignsAreText", 2000, "%s%d", "100%", nullptr, "Error when 100% from %s%d: Unknown"},
 };
 
-INSTANTIATE_TEST_SUITE_P(, ErrorReport, testing::ValuesIn(kErrors),
-                         [](const testing::TestParamInfo<ErrorCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, ErrorReport, testing::ValuesIn(kErrors), kvtest::CaseName());
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "PanelFixture.h"
 
 namespace {
@@ -54,10 +55,7 @@ const ShapeCase kShapes[] = {
      "r [+]\nx [+]\n  far [+]\n  farther\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(, TreeShape, testing::ValuesIn(kShapes),
-                         [](const testing::TestParamInfo<ShapeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, TreeShape, testing::ValuesIn(kShapes), kvtest::CaseName());
 
 TEST_F(PanelTest, TextIsCopiedSoOneBufferServesManyItems) {
     char buffer[8] = "first";

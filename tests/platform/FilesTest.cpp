@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Files.h"
 #include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -26,14 +27,8 @@ constexpr UINT kRead = CFile::modeRead | CFile::typeText | CFile::shareExclusive
 constexpr UINT kWrite =
     CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::shareExclusive;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using kvtest::ReadFile;
+using kvtest::WriteFile;
 
 std::set<std::string> Entries(const fs::path& folder) {
     std::set<std::string> names;
@@ -64,7 +59,7 @@ protected:
 };
 
 TEST_F(FilesTest, TextModeWritesCrLfAndReplacesTheWholeFile) {
-    WriteBytes(m_file, "an older and much longer content\r\nline two\r\nline three\r\n");
+    WriteFile(m_file, "an older and much longer content\r\nline two\r\nline three\r\n");
     CStdioFile file;
     ASSERT_TRUE(file.Open(m_file.c_str(), kWrite));
     file.WriteString("/usr/local/mysql/bin/mysqld\n");
@@ -73,7 +68,7 @@ TEST_F(FilesTest, TextModeWritesCrLfAndReplacesTheWholeFile) {
     file.WriteString("tail");
     file.Close();
 
-    EXPECT_EQ(ReadBytes(m_file),
+    EXPECT_EQ(ReadFile(m_file),
               "/usr/local/mysql/bin/mysqld\r\n/opt/100% \"x\"/mysqladmin\r\n\r\ntail");
     EXPECT_EQ(Entries(m_folder), std::set<std::string>{"MySqlSettings.txt"});
 }
@@ -96,7 +91,7 @@ TEST_F(FilesTest, ReadsLinesAtLineFeeds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(m_file, c.bytes);
+        WriteFile(m_file, c.bytes);
         EXPECT_EQ(ReadLines(m_file), c.lines);
     }
 }
@@ -116,7 +111,7 @@ TEST_F(FilesTest, SharedWithNobodyKeepsEveryOtherOpenOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(m_file, original);
+        WriteFile(m_file, original);
         CStdioFile holder;
         ASSERT_TRUE(holder.Open(m_file.c_str(), c.first));
 
@@ -127,20 +122,20 @@ TEST_F(FilesTest, SharedWithNobodyKeepsEveryOtherOpenOut) {
         EXPECT_EQ(error.m_strFileName, m_file.c_str());
 
         holder.Close();
-        EXPECT_EQ(ReadBytes(m_file), c.afterFirst);
+        EXPECT_EQ(ReadFile(m_file), c.afterFirst);
         EXPECT_TRUE(other.Open(m_file.c_str(), c.second)) << "free again after Close";
         other.Close();
     }
 }
 
 TEST_F(FilesTest, AnUnclosedWriteIsAbandoned) {
-    WriteBytes(m_file, "old\r\n");
+    WriteFile(m_file, "old\r\n");
     {
         CStdioFile file;
         ASSERT_TRUE(file.Open(m_file.c_str(), kWrite));
         file.WriteString("new\n");
     }
-    EXPECT_EQ(ReadBytes(m_file), "old\r\n");
+    EXPECT_EQ(ReadFile(m_file), "old\r\n");
     EXPECT_EQ(Entries(m_folder), std::set<std::string>{"MySqlSettings.txt"});
 }
 
@@ -160,7 +155,7 @@ TEST_F(FilesTest, ReplacementKeepsModeAndLinks) {
     umask(previousMask);
 
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadBytes(m_file), "through the link\r\n");
+    EXPECT_EQ(ReadFile(m_file), "through the link\r\n");
     EXPECT_EQ(fs::status(m_file).permissions(), fs::perms(0604));
 }
 
@@ -191,14 +186,14 @@ TEST_F(FilesTest, ReadOnlyFolderRefusesTheOpenAndCreatesNothing) {
     if (!m_scratch.MountTmpfs(64 * 1024)) {
         GTEST_SKIP() << "cannot mount a tmpfs to make read-only: " << m_scratch.MountError();
     }
-    WriteBytes(m_file, "old\r\n");
+    WriteFile(m_file, "old\r\n");
     ASSERT_TRUE(m_scratch.RemountReadOnly()) << std::strerror(errno);
 
     CStdioFile file;
     CFileException error;
     EXPECT_FALSE(file.Open(m_file.c_str(), kWrite, &error));
     EXPECT_EQ(error.m_cause, CFileException::accessDenied);
-    EXPECT_EQ(ReadBytes(m_file), "old\r\n");
+    EXPECT_EQ(ReadFile(m_file), "old\r\n");
     EXPECT_EQ(Entries(m_folder), std::set<std::string>{"MySqlSettings.txt"});
 }
 
@@ -207,7 +202,7 @@ TEST_F(FilesTest, FullDiskThrowsAndKeepsTheOldFileWhole) {
         GTEST_SKIP() << "cannot mount a tiny tmpfs to fill: " << m_scratch.MountError();
     }
     const std::string old = "/usr/local/mysql/bin/mysqld\r\n/usr/local/mysql/bin/mysqladmin\r\n";
-    WriteBytes(m_file, old);
+    WriteFile(m_file, old);
 
     CStdioFile file;
     ASSERT_TRUE(file.Open(m_file.c_str(), kWrite));
@@ -224,7 +219,7 @@ TEST_F(FilesTest, FullDiskThrowsAndKeepsTheOldFileWhole) {
         EXPECT_EQ(error.GetErrorMessage(), "An error occurred while writing to " + m_file.string() +
                                                ": the disk is full (No space left on device).");
     }
-    EXPECT_EQ(ReadBytes(m_file), old);
+    EXPECT_EQ(ReadFile(m_file), old);
     EXPECT_EQ(Entries(m_folder), std::set<std::string>{"MySqlSettings.txt"});
     file.Close();  // already given up: nothing left to do
 }
@@ -251,7 +246,7 @@ TEST(CFileExceptionTest, ReportNamesTheFileAndTheCause) {
 }
 
 TEST_F(FilesTest, FindFileLooksUpTheExactPath) {
-    WriteBytes(m_file, "");
+    WriteFile(m_file, "");
     CFileFind finder;
     EXPECT_TRUE(finder.FindFile(m_file.c_str()));
     EXPECT_EQ(finder.GetFilePath(), m_file.c_str());

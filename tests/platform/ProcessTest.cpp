@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
+#include "ProcessTable.h"
 #include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -70,46 +72,7 @@ Record ReadRecord(const fs::path& path) {
 // A detached child reports in its own time; the bound only keeps a broken start from
 // hanging the run.
 bool WaitForFile(const fs::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-int CountOpenDescriptors() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
-}
-
-// States ('Z', 'S', ...) of the processes whose parent we are.
-std::vector<char> StatesOfOurChildren() {
-    std::vector<char> states;
-    const pid_t self = getpid();
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        if (!std::getline(in, stat)) {
-            continue;
-        }
-        const size_t nameEnd = stat.rfind(')');
-        if (nameEnd == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(stat.substr(nameEnd + 1));
-        char state = 0;
-        long parent = 0;
-        if (rest >> state >> parent && parent == self) {
-            states.push_back(state);
-        }
-    }
-    return states;
+    return kvtest::WaitForFile(path, std::chrono::seconds(30));
 }
 
 struct Starter {
@@ -193,17 +156,16 @@ TEST_P(StartTest, ProgramThatCannotRunIsReportedWithTheSystemsReason) {
         {notExecutable.string(), EACCES},
         {m_folder.string(), EACCES},
     };
-    const int before = CountOpenDescriptors();
+    const std::size_t before = kvtest::OpenDescriptorCount();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(GetParam().start(c.path, {c.path}), c.error);
     }
-    EXPECT_EQ(CountOpenDescriptors(), before) << "a failed start must not leak descriptors";
-    EXPECT_TRUE(StatesOfOurChildren().empty()) << "a failed start must leave no child behind";
+    EXPECT_EQ(kvtest::OpenDescriptorCount(), before) << "a failed start must not leak descriptors";
+    EXPECT_TRUE(kvtest::ChildStates().empty()) << "a failed start must leave no child behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, StartTest, testing::ValuesIn(kStarters),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Both, StartTest, testing::ValuesIn(kStarters), kvtest::CaseName());
 
 TEST(SpawnAndWaitTest, HandsBackHowTheChildEndedAndTheStartOfItsErrorOutput) {
     const std::string longOutput = "first line\n" + std::string(200000, 'x');
@@ -284,7 +246,7 @@ TEST_F(TempFolder, DetachedChildOutlivesTheProgramThatStartedIt) {
 }
 
 TEST_F(TempFolder, DetachedStartsLeaveNoZombie) {
-    const int descriptorsBefore = CountOpenDescriptors();
+    const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
     std::vector<fs::path> records;
     for (int i = 0; i < 20; ++i) {
         records.push_back(m_folder / ("record" + std::to_string(i)));
@@ -297,13 +259,13 @@ TEST_F(TempFolder, DetachedStartsLeaveNoZombie) {
     // Any child of ours still alive is about to end, and an ended one is about to be collected
     // (the children are ours, so each is a zombie for the moment between); none may stay.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::vector<char> states = StatesOfOurChildren();
+    std::vector<char> states = kvtest::ChildStates();
     while (!states.empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        states = StatesOfOurChildren();
+        states = kvtest::ChildStates();
     }
     EXPECT_TRUE(states.empty()) << states.size() << " children of ours are left";
-    EXPECT_EQ(CountOpenDescriptors(), descriptorsBefore);
+    EXPECT_EQ(kvtest::OpenDescriptorCount(), descriptorsBefore);
 }
 
 }  // namespace

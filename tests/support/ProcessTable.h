@@ -1,14 +1,17 @@
-// What /proc says about processes: parents, sessions, zombies and our own descriptors.
+// What /proc says about processes: parents, sessions, states of our children and our own
+// descriptors.
 #pragma once
 
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Files.h"
 #include "Wait.h"
@@ -41,15 +44,26 @@ inline pid_t ReadPidFile(const std::string& path) {
     return pid;
 }
 
-inline std::size_t ZombieChildren() {
-    std::size_t zombies = 0;
+// The states ('S', 'Z', ...) of the processes whose parent we are.
+inline std::vector<char> ChildStates() {
+    std::vector<char> states;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
         const ProcessInfo info = ReadProcess(std::stoi(name));
-        zombies += info.parent == getpid() && info.state == 'Z' ? 1 : 0;
+        if (info.parent == getpid()) {
+            states.push_back(info.state);
+        }
+    }
+    return states;
+}
+
+inline std::size_t ZombieChildren() {
+    std::size_t zombies = 0;
+    for (char state : ChildStates()) {
+        zombies += state == 'Z' ? 1 : 0;
     }
     return zombies;
 }
@@ -63,8 +77,11 @@ inline std::size_t OpenDescriptorCount() {
     return count;
 }
 
-inline bool WaitForFile(const std::string& path) {
-    return WaitFor([&] { return std::filesystem::exists(path); }, std::chrono::seconds(10));
+// Detached children report in their own time; the bound only keeps a broken start from
+// hanging the run.
+inline bool WaitForFile(const std::string& path,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return WaitFor([&] { return std::filesystem::exists(path); }, timeout);
 }
 
 }  // namespace kvtest

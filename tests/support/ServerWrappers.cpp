@@ -41,8 +41,8 @@ ServerWrappers WriteServerWrappers(const TestServer& server, const std::string& 
     }
     WriteWrapper(wrappers.serverProgram, wrappers.serverLog, serverCommand);
     WriteWrapper(wrappers.adminProgram, wrappers.adminLog,
-                {TestServer::AdminProgram(), "--no-defaults", "--socket=" + server.Socket(),
-                 "--connect-timeout=10", "--shutdown-timeout=60"});
+                 {TestServer::AdminProgram(), "--no-defaults", "--socket=" + server.Socket(),
+                  "--connect-timeout=10", "--shutdown-timeout=60"});
     return wrappers;
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Sql.h"
 #include "ScratchFolder.h"
+#include "Sql.h"
 
 namespace kvtest {
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "CaseNames.h"
 #include "LayerTestDialog.h"
 #include "RecordedBoxes.h"
 #include "platform/Files.h"
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"OtherErrorAtStartUp", true,
                                   [] { throw std::runtime_error("out of handles"); },
                                   "Tester cannot go on: out of handles", MB_OK | MB_ICONSTOP}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    kvtest::CaseName());
 
 TEST(FailureFree, WorkThatSucceedsShowsNothing) {
     CWinApp app("Tester");

@@ -25,15 +25,36 @@ TEST(DialogUnits, MulDivRoundsHalvesAwayFromZero) {
             << c.value << "*" << c.numerator << "/" << c.denominator;
 }
 
-TEST(DialogUnits, BaseUnitsComeFromTheAlphabetWidthAndFontHeight) {
+// The horizontal unit is the letters' average width rounded half up; the vertical one is the
+// font's height; a font that measures nothing gets the fallback.
+TEST(DialogUnits, BaseUnitsFromTheAlphabetWidthAndFontHeight) {
+    struct Case {
+        int alphabetWidth, fontHeight, x, y;
+    };
+    const Case cases[] = {
+        {312, 13, 6, 13},  // an average of exactly 6
+        {324, 13, 6, 13},  // 6.23: down
+        {325, 16, 6, 16},  // 6.25: twice the average is truncated to 12 first
+        {338, 13, 7, 13},  // 6.5: up
+        {350, 15, 7, 15},  // 6.73: up
+        {52, 4, 1, 4},     // small fonts work the same way
+        {26, 9, 1, 9},     // 0.5 rounds up to 1
+        {25, 13, 6, 13},   // below 0.5 wide: the fallback
+        {0, 13, 6, 13},   {-52, 13, 6, 13}, {312, 0, 6, 13},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BaseUnitsFrom(c.alphabetWidth, c.fontHeight), (DialogBaseUnits{c.x, c.y}))
+            << c.alphabetWidth << " wide, " << c.fontHeight << " high";
+}
+
+TEST(DialogUnits, AFontIsMeasuredByItsLettersAndHeight) {
     QFont font = QApplication::font();
     font.setPointSize(8);
     const QFontMetrics metrics(font);
-    const int width =
-        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const DialogBaseUnits units = MeasureBaseUnits(font);
-    EXPECT_EQ(units.x, (width / 26 + 1) / 2);
-    EXPECT_EQ(units.y, metrics.height());
+    EXPECT_EQ(units, BaseUnitsFrom(metrics.horizontalAdvance(
+                                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
+                                   metrics.height()));
     EXPECT_GT(units.x, 0);
 }
 

@@ -2,16 +2,10 @@
 tree: the server's status text, the three branches, and under "MySQL Databases" the demo
 database with its tables, each table's row count first."""
 
-import sys
-from pathlib import Path
-
-# The shared end-to-end harness lives with the other scenarios.
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-
-import accessibility  # noqa: E402
-import harness  # noqa: E402
-from desktop import wait_until  # noqa: E402
-from korvander import SHOW_INFO, START_SERVER, STATUS_PREFIX  # noqa: E402
+import accessibility
+import harness
+from desktop import wait_until
+from korvander import SHOW_INFO, START_SERVER, STATUS_PREFIX
 
 BRANCHES = ("MySQL Databases", "MySQL Processes", "MySQL Status")
 # Qt shows a tree view to the accessibility bus as a flat table of cells.
