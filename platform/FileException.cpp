@@ -99,10 +99,10 @@ CString CFileException::GetErrorMessage() const {
     CString message;
     message.Format("An error occurred while %s %s: %s", OperationInWords(m_operation),
                    m_strFileName.c_str(), CauseInWords(m_cause));
-    if (m_lOsError != 0) {
+    if (m_nOsError != 0) {
         char buffer[256];
         message += " (";
-        message += strerror_r(m_lOsError, buffer, sizeof buffer);
+        message += strerror_r(m_nOsError, buffer, sizeof buffer);
         message += ")";
     }
     message += ".";

@@ -39,7 +39,7 @@ public:
     CFileException() = default;
     CFileException(Cause cause, int osError, CString fileName, Operation operation = writing)
         : m_cause(cause),
-          m_lOsError(osError),
+          m_nOsError(osError),
           m_strFileName(std::move(fileName)),
           m_operation(operation) {}
 
@@ -50,7 +50,7 @@ public:
     CString GetErrorMessage() const;
 
     Cause m_cause = none;
-    int m_lOsError = 0;
+    int m_nOsError = 0;  // the errno behind the failure, 0 when there was none
     CString m_strFileName;
     Operation m_operation = writing;
 };

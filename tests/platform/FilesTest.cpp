@@ -215,7 +215,7 @@ TEST_F(FilesTest, FullDiskThrowsAndKeepsTheOldFileWhole) {
         FAIL() << "a megabyte fitted into 64 KiB";
     } catch (const CFileException& error) {
         EXPECT_EQ(error.m_cause, CFileException::diskFull);
-        EXPECT_EQ(error.m_lOsError, ENOSPC);
+        EXPECT_EQ(error.m_nOsError, ENOSPC);
         EXPECT_EQ(error.GetErrorMessage(), "An error occurred while writing to " + m_file.string() +
                                                ": the disk is full (No space left on device).");
     }

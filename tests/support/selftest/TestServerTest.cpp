@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "Command.h"
-#include "ServerWrappers.h"
 #include "ScratchFolder.h"
+#include "ServerWrappers.h"
 #include "TestServer.h"
 
 namespace kvtest {
