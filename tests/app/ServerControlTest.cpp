@@ -69,7 +69,7 @@ TEST_F(ServerControl, ProbeGivesUpOnASocketThatNeverAnswers) {
     EXPECT_FALSE(ProbeServer());
     EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
 
-    theApp.m_strAdminPath = WriteScript("failing-admin", "exit 1\n");
+    theApp.m_strAdminPath = kvtest::WriteScript(m_folder / "failing-admin", "exit 1\n");
     theApp.m_nServerRunning = 1;
     start = std::chrono::steady_clock::now();
     EXPECT_TRUE(theApp.StopServer(FALSE));
@@ -80,8 +80,9 @@ TEST_F(ServerControl, ProbeGivesUpOnASocketThatNeverAnswers) {
 
 // mysqladmin begins some reports with blank lines and rings the bell.
 TEST_F(ServerControl, AdminErrorLinesAreShownAfterLeadingBlankLinesWithoutControls) {
-    theApp.m_strAdminPath = WriteScript(
-        "noisy-admin", "printf '\\n\\n\\a\\nmysqladmin: connect failed\\a\\r\\n' >&2\nexit 1\n");
+    theApp.m_strAdminPath = kvtest::WriteScript(
+        m_folder / "noisy-admin",
+        "printf '\\n\\n\\a\\nmysqladmin: connect failed\\a\\r\\n' >&2\nexit 1\n");
     theApp.m_nServerRunning = 1;
     EXPECT_TRUE(theApp.StopServer(FALSE));
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);

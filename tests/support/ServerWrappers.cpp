@@ -1,5 +1,7 @@
 #include "ServerWrappers.h"
 
+#include <filesystem>
+
 #include "Files.h"
 
 namespace kvtest {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,10 @@ struct FailureCase {
     std::string text;
     UINT type;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Failure : public ::testing::TestWithParam<FailureCase> {};
 
