@@ -15,7 +15,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kPumpInterval = std::chrono::milliseconds(50);
+// Events are handled at most this often; a wait slice (platform/Wait.cpp) and the work between
+// two calls come on top, and the window must still repaint within 50 ms.
+constexpr auto kPumpInterval = std::chrono::milliseconds(25);
 
 bool IsUserInput(const QEvent* event) {
     switch (event->type()) {
