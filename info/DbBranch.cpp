@@ -5,11 +5,12 @@
 #include "info/MySqlHandles.h"
 #include "info/TableStream.h"
 #include "info/TableText.h"
+#include "info/WaitingCalls.h"
 #include "platform/Busy.h"
 #include "ui/PanelDlg.h"
 
 void CPanelDlg::AddDbToTree(MYSQL* connection, int level) {
-    const ResultPtr databases(mysql_list_dbs(connection, "%"));
+    const ResultPtr databases(WaitingListDbs(connection, "%"));
     if (!databases) {
         ShowMySqlError(connection, "AddDbToTree", "listing databases", nullptr);
         return;
@@ -18,18 +19,21 @@ void CPanelDlg::AddDbToTree(MYSQL* connection, int level) {
         const char* name = NameOrNull(row);
         AddItemToTree(name, level, 1);
         AddDbInfoToTree(connection, name, level + 1);
+        if (ConnectionLost(connection)) {
+            return;
+        }
         KeepWindowAlive();
     }
 }
 
 void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int level) {
-    if (mysql_select_db(connection, database) != 0) {
+    if (WaitingSelectDb(connection, database) != 0) {
         CString when;
         when.Format("Can't select the %s database", database);
         ShowMySqlError(connection, "AddDbInfoToTree", when, nullptr);
         return;
     }
-    const ResultPtr tables(mysql_list_tables(connection, "%"));
+    const ResultPtr tables(WaitingListTables(connection, "%"));
     if (!tables) {
         ShowMySqlError(connection, "AddDbInfoToTree", "listing tables", nullptr);
         return;
@@ -38,6 +42,9 @@ void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int lev
         const char* name = NameOrNull(row);
         AddItemToTree(name, level, 1);
         AddTableInfoToTree(connection, name, level + 1);
+        if (ConnectionLost(connection)) {
+            return;
+        }
         KeepWindowAlive();
     }
 }
@@ -46,7 +53,7 @@ void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int lev
 // table's item empty, as a result that could not be taken at all would.
 void CPanelDlg::AddTableInfoToTree(MYSQL* connection, const char* table, int level) {
     const std::string query = "SELECT * FROM " + QuoteIdentifier(table);
-    if (mysql_real_query(connection, query.data(), query.size()) != 0) {
+    if (WaitingQuery(connection, query.data(), query.size()) != 0) {
         CString when;
         when.Format("Couldn't execute %s on the server !\n", query.c_str());
         ShowMySqlError(connection, "AddTableInfoToTree", when, nullptr);

@@ -1,6 +1,7 @@
 // Owners for the client library's handles, so every path out of a function frees them.
 #pragma once
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <memory>
@@ -18,4 +19,10 @@ using ConnectionPtr = std::unique_ptr<MYSQL, ConnectionDeleter>;
 // A name from the first column of a listing; a missing or empty one reads "NULL".
 inline const char* NameOrNull(MYSQL_ROW row) {
     return row[0] != nullptr && row[0][0] != '\0' ? row[0] : "NULL";
+}
+
+// The last call found the server gone: every further request on the connection would fail too.
+inline bool ConnectionLost(MYSQL* connection) {
+    const unsigned int number = mysql_errno(connection);
+    return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST;
 }

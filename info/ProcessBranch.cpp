@@ -4,6 +4,7 @@
 
 #include "info/MySqlHandles.h"
 #include "info/ProcessRows.h"
+#include "info/WaitingCalls.h"
 #include "platform/Busy.h"
 #include "ui/PanelDlg.h"
 
@@ -44,7 +45,7 @@ void AddProcessRows(CPanelDlg& dialog, MYSQL_RES* result, int level) {
 }
 
 void CPanelDlg::AddMySqlProcessToTree(MYSQL* connection, int level) {
-    const ResultPtr processes(mysql_list_processes(connection));
+    const ResultPtr processes(WaitingListProcesses(connection));
     if (!processes) {
         ShowMySqlError(connection, "AddMySqlProcessToTree", "retrieving process list", nullptr);
         return;

@@ -1,7 +1,10 @@
 // Show Info: rebuilds the whole information tree from the running server over one connection.
+#include <string_view>
+
 #include "app/LinuxConstants.h"
 #include "app/PanelApp.h"
 #include "info/MySqlHandles.h"
+#include "info/WaitingCalls.h"
 #include "platform/Busy.h"
 #include "platform/WinApp.h"
 #include "ui/PanelDlg.h"
@@ -9,17 +12,24 @@
 namespace {
 
 // Bounds on the waits of one refresh, so that a hung server or a table locked by another
-// session costs a box instead of a window that never answers again. Reads may take long:
-// a table scan can be slow to send its first row.
+// session costs a box instead of a refresh that never ends. Reads may take long: a table scan
+// can be slow to send its first row.
 constexpr unsigned int kConnectTimeoutSeconds = 10;
 constexpr unsigned int kReadWriteTimeoutSeconds = 600;
-constexpr const char* kLockWaitCommand = "SET SESSION lock_wait_timeout = 3";
+constexpr std::string_view kLockWaitStatement = "SET SESSION lock_wait_timeout = 3";
 
 void LimitWaits(MYSQL* connection) {
     mysql_options(connection, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds);
     mysql_options(connection, MYSQL_OPT_READ_TIMEOUT, &kReadWriteTimeoutSeconds);
     mysql_options(connection, MYSQL_OPT_WRITE_TIMEOUT, &kReadWriteTimeoutSeconds);
-    mysql_options(connection, MYSQL_INIT_COMMAND, kLockWaitCommand);
+    AllowWaiting(connection);
+}
+
+// Sent after connecting, not as the library's initial command: a server or proxy that does
+// not know the variable would fail the whole connection there. Here a failure only leaves the
+// server's own limit in place.
+void LimitLockWaits(MYSQL* connection) {
+    WaitingQuery(connection, kLockWaitStatement.data(), kLockWaitStatement.size());
 }
 
 }  // namespace
@@ -41,19 +51,26 @@ void CPanelDlg::PopulateTree() {
         return;
     }
     LimitWaits(connection.get());
-    if (mysql_real_connect(connection.get(), nullptr, nullptr, nullptr, nullptr, kv::kServerPort,
-                           nullptr, 0) == nullptr) {
+    if (WaitingConnect(connection.get(), nullptr, nullptr, nullptr, nullptr, kv::kServerPort,
+                       nullptr, 0) == nullptr) {
         ShowMySqlError(connection.get(), "PopulateTree", "mysql_real_connect failed",
                        "pressing the start button");
         return;
     }
-    const char* status = mysql_stat(connection.get());
+    LimitLockWaits(connection.get());
+    const char* status = WaitingStat(connection.get());
     AddItemToTree(status != nullptr ? status : "", 0, 0);
 
     AddItemToTree("MySQL Databases", 0, 1);
     AddDbToTree(connection.get(), 1);
+    if (ConnectionLost(connection.get())) {
+        return;
+    }
     AddItemToTree("MySQL Processes", 0, 1);
     AddMySqlProcessToTree(connection.get(), 1);
+    if (ConnectionLost(connection.get())) {
+        return;
+    }
     AddItemToTree("MySQL Status", 0, 1);
     AddMySqlStatusToTree(connection.get(), 1);
 }

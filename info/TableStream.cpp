@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "info/WaitingCalls.h"
 #include "platform/Busy.h"
 
 TableScan ScanRows(MYSQL* connection, MYSQL_RES* result) {
     TableScan scan;
     const unsigned int columns = mysql_num_fields(result);
     scan.maxLengths.assign(columns, 0);
-    while (mysql_fetch_row(result) != nullptr) {
+    while (WaitingFetchRow(result) != nullptr) {
         const unsigned long* lengths = mysql_fetch_lengths(result);
         for (unsigned int i = 0; i < columns; ++i) {
             scan.maxLengths[i] = std::max(scan.maxLengths[i], lengths[i]);

@@ -37,13 +37,13 @@ CString RowCountLine(std::uint64_t rows) {
     return line;
 }
 
-// Widths and decimals are shown as the signed 32-bit numbers they were on the wire.
+// Widths are unsigned: a LONGTEXT's 4294967295 is its width, not -1. Decimals keep the
+// signed form they had on the wire.
 CString ColumnLine(const MYSQL_FIELD& field, unsigned long maxLength, const char* table) {
     CString line;
-    line.Format("%s: def: %s, type: 0x%X, len: %d (mx: %d), flags: 0x%X, dec: %d", field.name,
+    line.Format("%s: def: %s, type: 0x%X, len: %lu (mx: %lu), flags: 0x%X, dec: %d", field.name,
                 field.def != nullptr ? field.def : "(null)", static_cast<unsigned int>(field.type),
-                static_cast<int>(field.length), static_cast<int>(maxLength), field.flags,
-                static_cast<int>(field.decimals));
+                field.length, maxLength, field.flags, static_cast<int>(field.decimals));
     const char* columnTable = field.table != nullptr ? field.table : "";
     if (!SameTableName(columnTable, table)) {
         line += " table: ";

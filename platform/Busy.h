@@ -14,8 +14,8 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 };
 
-// Cheap enough to call per row: it handles pending events at most every few dozen
-// milliseconds, and only while busy.
+// Cheap enough to call per row: it handles pending events at most every 10 milliseconds, and
+// only while busy.
 void KeepWindowAlive();
 
 bool IsBusy();

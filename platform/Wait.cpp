@@ -15,7 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Short enough that the hook, which paints at most every few dozen milliseconds, is never late.
+// As short as the hook's own interval (platform/qt/Busy.cpp), so a wait never makes it late.
 constexpr int kSliceMs = 10;
 
 WaitIdleHook g_idleHook = nullptr;

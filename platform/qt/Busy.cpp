@@ -15,7 +15,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kPumpInterval = std::chrono::milliseconds(50);
+// Events are handled at most this often. A wait slice (platform/Wait.cpp), the work between
+// two calls and the time the system gives to other programs come on top, and the window must
+// still repaint within 50 ms; handling no events costs a few microseconds.
+constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 
 bool IsUserInput(const QEvent* event) {
     switch (event->type()) {

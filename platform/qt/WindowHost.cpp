@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Busy.h"
 #include "platform/WinApp.h"
 #include "platform/qt/CommandFailure.h"
 #include "platform/qt/DialogControls.h"
@@ -66,7 +67,8 @@ WindowHost* WindowHost::Open(CDialog& dialog, CString& error) {
 WindowHost::WindowHost(CDialog& dialog, const DialogTemplate& dialogTemplate)
     : m_dialog(dialog),
       m_widget(new DialogWidget(*this, nullptr, FlagsFor(dialogTemplate))),
-      m_centre((dialogTemplate.style & styles::DS_CENTER) != 0) {
+      m_centre((dialogTemplate.style & styles::DS_CENTER) != 0),
+      m_openedWhileBusy(IsBusy()) {
     m_widget->setWindowTitle(ToQt(dialogTemplate.caption));
     const QFont font = DialogFont(dialogTemplate);
     m_widget->setFont(font);
@@ -171,7 +173,16 @@ void WindowHost::End(int code) {
     m_ending = false;
 }
 
+// A press reaches here from a click, a key, a shortcut or an accessibility action alike (the
+// last without any input event the busy mode could hold off), so this is where a command that
+// would start inside a running one is dropped.
+bool WindowHost::HeldOff() const {
+    return IsBusy() && !m_openedWhileBusy;
+}
+
 void WindowHost::Command(UINT id) {
+    if (HeldOff())
+        return;
     MessageArgs args;
     DispatchCommand(m_dialog, WM_COMMAND, BN_CLICKED, id, args);
 }
@@ -186,6 +197,8 @@ void WindowHost::DefaultCommand() {
 }
 
 LRESULT WindowHost::Notify(UINT id, int code) {
+    if (HeldOff())
+        return 0;
     NMHDR header;
     header.hwndFrom = Control(static_cast<int>(id));
     header.idFrom = id;
@@ -197,6 +210,8 @@ LRESULT WindowHost::Notify(UINT id, int code) {
 }
 
 void WindowHost::Help() {
+    if (HeldOff())
+        return;
     MessageArgs args;
     RunCommand([&] {
         if (m_dialog.Dispatch(WM_COMMAND, 0, ID_HELP, args))

@@ -42,6 +42,8 @@ public:
     int EndCode() const { return m_endCode; }
     bool Ending() const { return m_ending; }
 
+    // Commands, notifications and help are dropped while a command runs that began before this
+    // window opened; windows the running command opens itself work as usual.
     void Command(UINT id);
     // Enter: the default button's click, or IDOK when the template names no default button.
     void DefaultCommand();
@@ -60,6 +62,7 @@ private:
     void BuildControls(const DialogTemplate& dialogTemplate);
     void ConnectTree(QTreeView* tree, UINT id);
     void ExpansionChanged(QTreeView* tree, UINT id, const QModelIndex& index, bool expanded);
+    bool HeldOff() const;
     void Place();
 
     CDialog& m_dialog;
@@ -67,6 +70,7 @@ private:
     std::map<int, QWidget*> m_controls;
     QPushButton* m_defaultButton = nullptr;
     bool m_centre = false;
+    bool m_openedWhileBusy = false;
     QPoint m_position;
     bool m_ended = false;
     bool m_ending = false;

@@ -34,10 +34,12 @@ std::string Statements() {
            "(NULL, NULL, NULL, NULL, 0, NULL), ('', 12345678.99, '', '1999-12-31 23:59:59', "
            "-1, ''), ('four', 0, 'n', NULL, 127, REPEAT('b', 300));" +
            "CREATE TABLE " + plain + ".empty_table (a INT, b VARCHAR(5) NOT NULL);" +
-           "CREATE TABLE " + plain + ".MixedCase (x INT UNSIGNED ZEROFILL);" + "INSERT INTO " +
-           plain + ".MixedCase VALUES (7), (NULL);" + "CREATE DATABASE " + odd + ";" +
-           "CREATE TABLE " + odd + ".`tab``le` (`co``l` INT, `with blank` CHAR(3));" +
-           "INSERT INTO " + odd + ".`tab``le` VALUES (1, 'abc');" + "CREATE TABLE " + odd +
+           "CREATE TABLE " + plain + ".MixedCase (x INT UNSIGNED ZEROFILL);" + "CREATE TABLE " +
+           plain + ".widest (t LONGTEXT, j JSON, b LONGBLOB);" + "INSERT INTO " + plain +
+           ".widest VALUES ('text', '{\"k\": [1, 2]}', 'bytes');" + "INSERT INTO " + plain +
+           ".MixedCase VALUES (7), (NULL);" + "CREATE DATABASE " + odd + ";" + "CREATE TABLE " +
+           odd + ".`tab``le` (`co``l` INT, `with blank` CHAR(3));" + "INSERT INTO " + odd +
+           ".`tab``le` VALUES (1, 'abc');" + "CREATE TABLE " + odd +
            ".`with blank` (v VARCHAR(4));" + "CREATE TABLE " + odd + ".`quo'te\"d` (v DOUBLE);" +
            "INSERT INTO " + odd + ".`quo'te\"d` VALUES (3.5);" + "CREATE DATABASE " + nonAscii +
            ";" + "CREATE TABLE " + nonAscii +
@@ -70,10 +72,9 @@ std::string RowLine(std::uint64_t rows) {
 std::string ColumnLine(const MYSQL_FIELD& field, const std::string& table) {
     char line[1024];
     std::snprintf(line, sizeof line,
-                  "%s: def: %s, type: 0x%X, len: %d (mx: %d), flags: 0x%X, dec: %d", field.name,
-                  field.def ? field.def : "(null)", static_cast<unsigned>(field.type),
-                  static_cast<int>(field.length), static_cast<int>(field.max_length), field.flags,
-                  static_cast<int>(field.decimals));
+                  "%s: def: %s, type: 0x%X, len: %lu (mx: %lu), flags: 0x%X, dec: %d", field.name,
+                  field.def ? field.def : "(null)", static_cast<unsigned>(field.type), field.length,
+                  field.max_length, field.flags, static_cast<int>(field.decimals));
     std::string text = line;
     if (strcasecmp(field.table, table.c_str()) != 0) {
         text += " table: " + std::string(field.table);

@@ -1,7 +1,9 @@
-// The server dies while a large table streams: the refresh reports each failed step in its
-// own box, keeps what it had read and never crashes.
+// The refresh's connection is lost midway (the server dies, or the connection is killed): one
+// box says so, the refresh ends there, the items read so far stay and the window still works.
 #include <gmock/gmock.h>
 
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -10,12 +12,22 @@
 #include "PanelFixture.h"
 #include "RecordedBoxes.h"
 #include "platform/Busy.h"
+#include "platform/qt/DialogTestAccess.h"
 
 namespace {
 
-using testing::StartsWith;
+using testing::AnyOf;
+using testing::ElementsAre;
+using testing::EndsWith;
 
 const char* kBigDb = "kv_big";
+
+std::string LastItemText(const CPanelDlg& dialog) {
+    const TreeStore& store = dialog.m_treeInfo.Store();
+    const std::size_t count = store.ItemCount();
+    return count == 0 ? std::string()
+                      : std::string(store.Text(static_cast<TreeStore::ItemId>(count)));
+}
 
 class ServerKilled : public PanelTest {
 protected:
@@ -29,23 +41,15 @@ protected:
         theApp.m_nServerRunning = 1;
     }
 
-    // The item inserted last: while the big table streams it is the table's own item.
-    std::string LastItemText() const {
-        const TreeStore& store = m_dialog.m_treeInfo.Store();
-        const std::size_t count = store.ItemCount();
-        return count == 0 ? std::string()
-                          : std::string(store.Text(static_cast<TreeStore::ItemId>(count)));
-    }
-
     kvtest::TestServer m_server;
 };
 
-TEST_F(ServerKilled, MidTableGivesOneBoxPerFailedStepAndKeepsWhatWasRead) {
+TEST_F(ServerKilled, MidTableGivesOneBoxAndKeepsWhatWasRead) {
     const std::vector<std::string> databases = catalogue::ServerDatabases(m_server);
     bool killed = false;
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (!killed && IsBusy() && LastItemText() == "big") {
+        if (!killed && IsBusy() && LastItemText(m_dialog) == "big") {
             m_server.Kill();
             killed = true;
         }
@@ -56,30 +60,97 @@ TEST_F(ServerKilled, MidTableGivesOneBoxPerFailedStepAndKeepsWhatWasRead) {
     killer.stop();
     ASSERT_TRUE(killed) << "the refresh never paused inside the big table";
 
-    // The table's stream breaks; every later request finds the connection gone.
-    std::vector<std::string> expected = {
-        "Error when listing tableinfo from AddTableInfoToTree: Server Lost"};
+    EXPECT_THAT(boxes.Texts(),
+                ElementsAre("Error when listing tableinfo from AddTableInfoToTree: Server Lost"));
+    // The databases up to the big one stay; nothing after it was asked for.
+    const std::vector<TreeNode> tree = Tree();
+    ASSERT_EQ(tree.size(), 2u) << Describe(tree);
+    EXPECT_EQ(tree[1].text, "MySQL Databases");
     const auto big = std::find(databases.begin(), databases.end(), kBigDb);
     ASSERT_NE(big, databases.end());
-    for (auto db = big + 1; db != databases.end(); ++db) {
-        expected.push_back("Error when Can't select the " + *db +
-                           " database from AddDbInfoToTree: Server Gone");
-    }
-    expected.push_back(
-        "Error when retrieving process list from AddMySqlProcessToTree: Server Gone");
-    EXPECT_EQ(boxes.Texts(), expected);
+    EXPECT_EQ(Texts(tree[1].children), std::vector<std::string>(databases.begin(), big + 1));
+    EXPECT_EQ(tree[1].children.back().children, (std::vector<TreeNode>{{"big", true, {}}}));
+    const TreeNode& first = tree[1].children.front();  // read whole before the kill
+    EXPECT_FALSE(first.children.empty()) << first.text;
+}
 
-    const std::vector<TreeNode> tree = Tree();
-    ASSERT_EQ(tree.size(), 4u) << Describe(tree);
-    EXPECT_EQ(Texts(tree[1].children), databases);
-    const TreeNode* bigDb = Find(tree[1].children, kBigDb);
-    ASSERT_NE(bigDb, nullptr);
-    EXPECT_EQ(bigDb->children, (std::vector<TreeNode>{{"big", true, {}}}));
-    const TreeNode* first = &tree[1].children.front();  // read whole before the kill
-    EXPECT_FALSE(first->children.empty()) << first->text;
-    EXPECT_TRUE(tree[2].children.empty());
-    EXPECT_EQ(tree[3].children.size(), 19u);
-    EXPECT_THAT(tree[3].children.back().children.at(8).text, StartsWith("last_errno 2006"));
+// The refresh's own connection killed from another session while it walks a database of many
+// tables: the rest of the tables are not tried one by one, each with a box of its own.
+class ConnectionKilled : public kvtest::AppTest<kvtest::SharedServerTest> {
+protected:
+    static constexpr int kTables = 600;
+    static constexpr const char* kDb = "kv_many";
+
+    void SetUp() override {
+        kvtest::SharedServerTest::SetUp();
+        std::string sql = std::string("CREATE DATABASE ") + kDb + ";";
+        for (int i = 0; i < kTables; ++i) {
+            sql += std::string("CREATE TABLE ") + kDb + ".many_" + std::to_string(i) +
+                   " (a INT) ENGINE=MyISAM;";
+        }
+        Server().Execute(sql);
+    }
+    void TearDown() override { Server().Execute(std::string("DROP DATABASE IF EXISTS ") + kDb); }
+
+    // The session that lists the many tables, other than the one asking.
+    void KillTheRefreshConnection() {
+        const std::vector<kvtest::SqlRow> ids = Server().Query(
+            std::string("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '") + kDb +
+            "' AND ID <> CONNECTION_ID()");
+        ASSERT_EQ(ids.size(), 1u);
+        Server().Execute("KILL " + ids[0].at(0).value());
+    }
+
+    static std::size_t TablesListed(const CPanelDlg& dialog) {
+        const TreeStore& store = dialog.m_treeInfo.Store();
+        std::size_t tables = 0;
+        for (std::size_t id = 1; id <= store.ItemCount(); ++id) {
+            tables += store.Text(static_cast<TreeStore::ItemId>(id)).rfind("many_", 0) == 0;
+        }
+        return tables;
+    }
+};
+
+TEST_F(ConnectionKilled, OneBoxThePartialTreeStaysAndTheWindowCloses) {
+    CPanelDlg dialog;
+    ASSERT_TRUE(DialogTestAccess::Create(dialog));
+    ASSERT_GT(theApp.m_nServerRunning, 0) << "the dialog's probe did not find the server";
+
+    bool killed = false;
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (!killed && IsBusy() && TablesListed(dialog) >= 100) {
+            KillTheRefreshConnection();
+            killed = true;
+        }
+    });
+    killer.start(0);
+    RecordedBoxes boxes;
+    auto* showInfo = qobject_cast<QPushButton*>(DialogTestAccess::Control(dialog, IDC_SHOW_INFO));
+    ASSERT_NE(showInfo, nullptr);
+    QTest::mouseClick(showInfo, Qt::LeftButton);
+    killer.stop();
+    ASSERT_TRUE(killed) << "the refresh ended before a hundred of the tables were read";
+
+    ASSERT_EQ(boxes.Texts().size(), 1u) << testing::PrintToString(boxes.Texts());
+    EXPECT_THAT(boxes.Texts()[0], AnyOf(EndsWith(": Server Lost"), EndsWith(": Server Gone")));
+    const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
+    ASSERT_EQ(tree.size(), 2u) << Describe(tree);
+    ASSERT_FALSE(tree[1].children.empty());
+    const TreeNode& many = tree[1].children.back();
+    EXPECT_EQ(many.text, kDb);
+    ASSERT_GE(many.children.size(), 100u);
+    EXPECT_LT(many.children.size(), static_cast<std::size_t>(kTables));
+    // The tables before the one the kill met are whole.
+    for (std::size_t i = 0; i + 1 < many.children.size(); ++i) {
+        ASSERT_EQ(many.children[i].children.size(), 2u) << many.children[i].text;
+        EXPECT_EQ(many.children[i].children[0].text, "0 rows");
+    }
+
+    auto* close = qobject_cast<QPushButton*>(DialogTestAccess::Control(dialog, IDOK));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(DialogTestAccess::EndCode(dialog), IDOK);
 }
 
 }  // namespace

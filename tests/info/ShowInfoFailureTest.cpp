@@ -14,6 +14,7 @@
 #include "ClientSocket.h"
 #include "PanelFixture.h"
 #include "RecordedBoxes.h"
+#include "RewritingProxy.h"
 #include "ServerConnection.h"
 #include "Wait.h"
 
@@ -156,6 +157,33 @@ TEST_F(ShowInfoFailure, LockedAndDroppedTablesGetOneBoxEach) {
     EXPECT_EQ(item->children[0], (TreeNode{locked, true, {}}));
     EXPECT_EQ(item->children[1], (TreeNode{dropped, true, {}}));
     EXPECT_EQ(item->children[2], expectedLast);
+}
+
+// Through a proxy, the refresh's lock-wait statement names a variable the server does not
+// know, so the server refuses it: the refresh goes on without a box, on the server's own
+// limit, and the connection's options show the library's own initial command.
+TEST_F(ShowInfoFailure, ARefusedLockWaitLimitIsIgnored) {
+    catalogue::Create(Server());
+    RewritingProxy proxy(Server().Socket(), Server().Dir() + "/proxy.sock", "lock_wait_timeout",
+                         "lock_wait_timeoux");
+    kvtest::PointClientAt(proxy.Socket());
+    RecordedBoxes boxes;
+    m_dialog.OnShowInfo();
+    Server().PointClientHere();
+
+    EXPECT_EQ(proxy.Rewrites(), 1);
+    EXPECT_THAT(boxes.Texts(), IsEmpty());
+    const std::vector<TreeNode> tree = Tree();
+    ASSERT_EQ(tree.size(), 4u) << Describe(tree);
+    for (const std::string& db : catalogue::Databases()) {
+        const TreeNode* item = Find(tree[1].children, db);
+        ASSERT_NE(item, nullptr) << db;
+        EXPECT_EQ(item->children, catalogue::ExpectedTables(Server(), db)) << db;
+    }
+    const TreeNode* options = Find(tree[3].children, " Options");
+    ASSERT_NE(options, nullptr);
+    EXPECT_NE(Find(options->children, "init_command (null)"), nullptr)
+        << Describe(options->children);
 }
 
 }  // namespace

@@ -84,6 +84,18 @@ TEST_F(ShowInfoTree, EdgeCasesOfTheCatalogue) {
     // The widest value of the blob column is the 300 bytes of the fourth row.
     EXPECT_THAT(numbers->children.back().text, testing::HasSubstr("(mx: 300)"));
 
+    // Widths of 2^31 and more are unsigned numbers, never -1.
+    const TreeNode* widest = Find(plain->children, "widest");
+    ASSERT_NE(widest, nullptr);
+    ASSERT_EQ(widest->children.size(), 4u) << Describe(widest->children);
+    for (const char* column : {"t: ", "j: ", "b: "}) {
+        const auto line =
+            std::find_if(widest->children.begin(), widest->children.end(),
+                         [&](const TreeNode& node) { return node.text.rfind(column, 0) == 0; });
+        ASSERT_NE(line, widest->children.end()) << column;
+        EXPECT_THAT(line->text, testing::HasSubstr(", len: 4294967295 (mx: ")) << column;
+    }
+
     const TreeNode* odd = Find(databases->children, catalogue::kOddName);
     ASSERT_NE(odd, nullptr);
     const TreeNode* tick = Find(odd->children, "tab`le");

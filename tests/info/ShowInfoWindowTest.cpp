@@ -3,6 +3,8 @@
 // other command can start inside it.
 #include <gmock/gmock.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -42,6 +44,10 @@ TEST_F(ShowInfoWindow, TakesNoInputWhileTheRefreshRuns) {
         cursor = QApplication::overrideCursor()->shape();
         QTest::mouseClick(showInfo, Qt::LeftButton);
         QTest::keyClick(DialogTestAccess::Window(dialog), Qt::Key_Escape);
+        // Presses that come with no input event: a program's, an assistive technology's.
+        showInfo->click();
+        QAccessible::queryAccessibleInterface(showInfo)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
     });
     poke.start(0);
     RecordedBoxes boxes;

@@ -76,9 +76,11 @@ TEST(ColumnLine, FormatsTheDescriptionAndNamesAForeignTable) {
 
     MYSQL_FIELD defaulted = Field("d", "t1");
     defaulted.def = const_cast<char*>("42");
-    defaulted.length = 4294967295ul;  // a LONGTEXT's width: the signed 32 bits read -1
+    defaulted.length = 4294967295ul;  // a LONGTEXT's width: the signed 32 bits would read -1
     EXPECT_EQ(ColumnLine(defaulted, 5, "t1").str(),
-              "d: def: 42, type: 0xFD, len: -1 (mx: 5), flags: 0x3, dec: 2");
+              "d: def: 42, type: 0xFD, len: 4294967295 (mx: 5), flags: 0x3, dec: 2");
+    EXPECT_EQ(ColumnLine(defaulted, 2147483648ul, "t1").str(),
+              "d: def: 42, type: 0xFD, len: 4294967295 (mx: 2147483648), flags: 0x3, dec: 2");
 }
 
 }  // namespace
