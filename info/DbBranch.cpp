@@ -3,7 +3,7 @@
 #include <string>
 
 #include "info/MySqlHandles.h"
-#include "info/TableStream.h"
+#include "info/TableScan.h"
 #include "info/TableText.h"
 #include "info/WaitingCalls.h"
 #include "platform/Busy.h"
@@ -55,6 +55,8 @@ void CPanelDlg::AddTableInfoToTree(MYSQL* connection, const char* table, int lev
     const std::string query = "SELECT * FROM " + QuoteIdentifier(table);
     if (WaitingQuery(connection, query.data(), query.size()) != 0) {
         CString when;
+        // The blank before "!" and the line break are the known text: the box shows the rest
+        // of the report on a line of its own.
         when.Format("Couldn't execute %s on the server !\n", query.c_str());
         ShowMySqlError(connection, "AddTableInfoToTree", when, nullptr);
         return;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "info/MySqlHandles.h"
-#include "info/ProcessRows.h"
+#include "info/ProcessBranch.h"
 #include "info/WaitingCalls.h"
 #include "platform/Busy.h"
 #include "ui/PanelDlg.h"

@@ -6,7 +6,7 @@
 #include "Catalogue.h"
 #include "PanelFixture.h"
 #include "ServerConnection.h"
-#include "info/ProcessRows.h"
+#include "info/ProcessBranch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "info/TableStream.h"
+#include "info/TableScan.h"
 
 #include <algorithm>
 
