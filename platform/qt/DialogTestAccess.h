@@ -1,5 +1,6 @@
 // For in-process GUI tests: a dialog's window without the modal loop, its controls by id,
-// and how it ended. Not used by the program.
+// and how it ended. In a library of its own (korvander_dialog_test_access) that tests and
+// benchmarks link; the program never does.
 #pragma once
 
 #include <QDialog>
