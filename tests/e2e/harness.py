@@ -10,8 +10,8 @@ import tempfile
 import traceback
 from pathlib import Path
 
-from desktop import Desktop, E2EError
-from korvander import DemoServer, Korvander
+from desktop import Desktop, E2EError, wait_until
+from korvander import START_SERVER, STATUS_PREFIX, DemoServer, Korvander
 
 # No scenario may take longer; CTest's own time-out is the last resort.
 SCENARIO_SECONDS = 100
@@ -34,6 +34,26 @@ class Scenario:
     def start_korvander(self, workdir: Path, socket: str):
         self.app = Korvander(self.args.korvander, workdir, self.desktop, socket)
         return self.app
+
+    def korvander_running_the_demo_server(self):
+        """The demo server started with Korvander's Start Server, from a working folder whose
+        settings name the demo's programs; the status line says so. Returns the server, the
+        program and its accessibility tree."""
+        import accessibility  # the scenarios that never read the bus do without pyatspi
+
+        server = self.demo_server()
+        workdir = self.scratch / "work"
+        workdir.mkdir()
+        (workdir / "MySqlSettings.txt").write_text(
+            f"{server.server_program}\r\n{server.admin_program}\r\n")
+        app = self.start_korvander(workdir, server.socket)
+        app.wait_for_window(30)
+        a11y = accessibility.application("Korvander", 30)
+        app.click(START_SERVER)
+        wait_until("the demo server to answer", server.answers, 60)
+        accessibility.wait_for_text(a11y, "label", lambda text: text == STATUS_PREFIX + "running",
+                                    "saying the server is running", 15)
+        return server, app, a11y
 
     def screenshot(self, label):
         self.shots += 1

@@ -4,8 +4,7 @@ database with its tables, each table's row count first."""
 
 import accessibility
 import harness
-from desktop import wait_until
-from korvander import SHOW_INFO, START_SERVER, STATUS_PREFIX
+from korvander import SHOW_INFO
 
 BRANCHES = ("MySQL Databases", "MySQL Processes", "MySQL Status")
 # Qt shows a tree view to the accessibility bus as a flat table of cells.
@@ -27,19 +26,7 @@ def open_row(scenario, a11y, node, key):
 
 
 def body(scenario):
-    server = scenario.demo_server()
-    workdir = scenario.scratch / "work"
-    workdir.mkdir()
-    (workdir / "MySqlSettings.txt").write_text(
-        f"{server.server_program}\r\n{server.admin_program}\r\n")
-    app = scenario.start_korvander(workdir, server.socket)
-    app.wait_for_window(30)
-    a11y = accessibility.application("Korvander", 30)
-
-    app.click(START_SERVER)
-    wait_until("the demo server to answer", server.answers, 60)
-    accessibility.wait_for_text(a11y, "label", lambda text: text == STATUS_PREFIX + "running",
-                                "saying the server is running", 15)
+    server, app, a11y = scenario.korvander_running_the_demo_server()
 
     app.click(SHOW_INFO)
     for branch in BRANCHES:

@@ -12,7 +12,7 @@ import time
 import accessibility
 import harness
 from desktop import E2EError, run, wait_until
-from korvander import CONFIRM_STOP, SHOW_INFO, START_SERVER, STATUS_PREFIX
+from korvander import CONFIRM_STOP, SHOW_INFO
 
 DB = "a_stall"  # listed first, so the refresh reaches its tables at once
 SMALL_TABLES = 60
@@ -78,18 +78,7 @@ def count(a11y, role, text):
 
 
 def body(scenario):
-    server = scenario.demo_server()
-    workdir = scenario.scratch / "work"
-    workdir.mkdir()
-    (workdir / "MySqlSettings.txt").write_text(
-        f"{server.server_program}\r\n{server.admin_program}\r\n")
-    app = scenario.start_korvander(workdir, server.socket)
-    app.wait_for_window(30)
-    a11y = accessibility.application("Korvander", 30)
-    app.click(START_SERVER)
-    wait_until("the demo server to answer", server.answers, 60)
-    accessibility.wait_for_text(a11y, "label", lambda text: text == STATUS_PREFIX + "running",
-                                "saying the server is running", 15)
+    server, app, a11y = scenario.korvander_running_the_demo_server()
 
     client = Client(server.socket)
     make_tables(client)
