@@ -23,7 +23,7 @@ protected:
     }
     ~AppTest() override { theApp.m_nServerRunning = 0; }
 
-    ScratchFolder m_folder{"korvander-app"};
+    ScratchFolder m_folder;  // named like every test folder, so scripts/test clears leftovers
 };
 
 }  // namespace kvtest
