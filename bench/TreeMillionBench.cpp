@@ -150,8 +150,9 @@ int main(int argc, char** argv) {
                 static_cast<double>(rssAfter - rssBefore) * 1024.0 / static_cast<double>(items));
     std::printf("tree_heap_bytes_per_item %.1f\n",
                 static_cast<double>(heapAfter - heapBefore) / static_cast<double>(items));
-    if (dialog.m_treeInfo.GetCount() != static_cast<UINT>(items))
+    if (dialog.m_treeInfo.GetCount() != static_cast<UINT>(items)) {
         return 2;
+    }
     TreeCommands(window->findChild<QTreeView*>());
     return 0;
 }

@@ -44,8 +44,9 @@ const ResourceTables& ProgramResources();
 
 inline const DialogTemplate* FindDialog(int id) {
     for (const DialogTemplate& dialog : ProgramResources().dialogs) {
-        if (dialog.id == id)
+        if (dialog.id == id) {
             return &dialog;
+        }
     }
     return nullptr;
 }
@@ -53,8 +54,9 @@ inline const DialogTemplate* FindDialog(int id) {
 // The .ico file of an icon group, or null.
 inline const char* FindIconFile(int id) {
     for (const IconGroup& group : ProgramResources().iconGroups) {
-        if (group.id == id)
+        if (group.id == id) {
             return group.file;
+        }
     }
     return nullptr;
 }

@@ -23,8 +23,9 @@ void TreeStore::Reset() {
 }
 
 const char* TreeStore::StoreText(std::string_view text) {
-    if (text.empty())
+    if (text.empty()) {
         return "";
+    }
     auto* stored = static_cast<char*>(m_texts.allocate(text.size(), 1));
     std::copy(text.begin(), text.end(), stored);
     return stored;
@@ -40,10 +41,12 @@ std::vector<TreeStore::ItemId>& TreeStore::ChildrenOf(ItemId parent) {
 }
 
 TreeStore::ItemId TreeStore::Append(ItemId parent, std::string_view text, bool childrenFlag) {
-    if (m_items.size() >= kMaxItems)
+    if (m_items.size() >= kMaxItems) {
         return kTop;
-    if (!IsItem(parent))
+    }
+    if (!IsItem(parent)) {
         parent = kTop;
+    }
     text = text.substr(0, std::min(text.size(), kMaxTextLength));
 
     const auto id = static_cast<ItemId>(m_items.size());
@@ -52,17 +55,20 @@ TreeStore::ItemId TreeStore::Append(ItemId parent, std::string_view text, bool c
     siblings.push_back(id);
     m_items.push_back(Item{StoreText(text), static_cast<std::uint32_t>(text.size()),
                            childrenFlag ? 1u : 0u, parent, row, 0});
-    if (m_observer)
+    if (m_observer) {
         m_observer->ItemsAppended();
+    }
     return id;
 }
 
 void TreeStore::Clear() {
-    if (m_observer)
+    if (m_observer) {
         m_observer->AboutToClear();
+    }
     Reset();
-    if (m_observer)
+    if (m_observer) {
         m_observer->Cleared();
+    }
 }
 
 std::size_t TreeStore::ChildCount(ItemId id) const {

@@ -23,11 +23,13 @@ namespace {
 
 std::vector<QImage> MainIconImages() {
     const char* file = FindIconFile(IDR_MAINFRAME);
-    if (file == nullptr)
+    if (file == nullptr) {
         throw std::runtime_error("the resource script has no icon group IDR_MAINFRAME");
+    }
     auto images = ReadIconFile(QString::fromUtf8(file));
-    if (images.empty())
+    if (images.empty()) {
         throw std::runtime_error(std::string("cannot read an image from ") + file);
+    }
     return images;
 }
 
@@ -40,8 +42,9 @@ fs::path AppsFolder(const fs::path& root, const std::string& size) {
 void WritePng(const QImage& image, const fs::path& root, const std::string& name) {
     const std::string size = std::to_string(image.width()) + "x" + std::to_string(image.height());
     const fs::path file = AppsFolder(root, size) / (name + ".png");
-    if (!image.save(QString::fromStdString(file.string()), "PNG"))
+    if (!image.save(QString::fromStdString(file.string()), "PNG")) {
         throw std::runtime_error("cannot write " + file.string());
+    }
 }
 
 void WriteSvg(const QImage& image, const fs::path& root, const std::string& name) {
@@ -49,8 +52,9 @@ void WriteSvg(const QImage& image, const fs::path& root, const std::string& name
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << IconToSvg(image);
     out.close();
-    if (!out)
+    if (!out) {
         throw std::runtime_error("cannot write " + file.string());
+    }
 }
 
 }  // namespace
@@ -66,8 +70,9 @@ int main(int argc, char** argv) {
         const QImage* largest = &images.front();
         for (const QImage& image : images) {
             WritePng(image, argv[1], argv[2]);
-            if (image.width() > largest->width())
+            if (image.width() > largest->width()) {
                 largest = &image;
+            }
         }
         WriteSvg(*largest, argv[1], argv[2]);
         return 0;

@@ -27,10 +27,12 @@ std::string Row(const QImage& image, int y) {
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
     for (int x = 0; x < image.width();) {
         int end = x + 1;
-        while (end < image.width() && pixels[end] == pixels[x])
+        while (end < image.width() && pixels[end] == pixels[x]) {
             ++end;
-        if (Alpha(pixels[x]) != 0)
+        }
+        if (Alpha(pixels[x]) != 0) {
             rects += Rect(x, y, end - x, pixels[x]);
+        }
         x = end;
     }
     return rects;
@@ -45,7 +47,8 @@ std::string IconToSvg(const QImage& image) {
                   "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\">\n",
                   image.width(), image.height(), image.width(), image.height());
     std::string svg = header;
-    for (int y = 0; y < image.height(); ++y)
+    for (int y = 0; y < image.height(); ++y) {
         svg += Row(image, y);
+    }
     return svg + "</svg>\n";
 }

@@ -13,8 +13,9 @@ public:
         window.m_hWnd = widget;
     }
     ~Attachment() override {
-        if (m_window)
+        if (m_window) {
             m_window->m_hWnd = nullptr;
+        }
     }
 
     // The control object is going away: forget it and leave the widget alone.

@@ -31,8 +31,9 @@ QWidget* FindControl(CDataExchange* dx, int id) {
             }
         }
     }
-    if (control == nullptr)
+    if (control == nullptr) {
         std::fprintf(stderr, "Data exchange: the dialog has no control %d\n", id);
+    }
     return control;
 }
 
@@ -40,18 +41,20 @@ void Show(QWidget* control, const CString& value) {
     const QString text = ToQt(value);
     control->setProperty(kShownBytes, QByteArray(value.c_str(), value.GetLength()));
     control->setProperty(kShownText, text);
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(control))
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(text);
+    }
 }
 
 CString Read(const QWidget* control) {
     QString text;
-    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+    if (auto* edit = qobject_cast<const QLineEdit*>(control)) {
         text = edit->text();
-    else if (auto* label = qobject_cast<const QLabel*>(control))
+    } else if (auto* label = qobject_cast<const QLabel*>(control)) {
         text = label->text();
+    }
     if (text == control->property(kShownText).toString()) {
         const QByteArray bytes = control->property(kShownBytes).toByteArray();
         return CString(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -62,24 +65,29 @@ CString Read(const QWidget* control) {
 }  // namespace
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
-    if (control.m_hWnd != nullptr)
+    if (control.m_hWnd != nullptr) {
         return;  // attached once
+    }
     QWidget* widget = FindControl(dx, id);
-    if (widget == nullptr)
+    if (widget == nullptr) {
         return;
+    }
     new Attachment(control, widget);
     auto* tree = dynamic_cast<CTreeCtrl*>(&control);
     auto* view = qobject_cast<QTreeView*>(widget);
-    if (tree && view)
+    if (tree && view) {
         ShowTreeInView(*tree, view);
+    }
 }
 
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
     QWidget* control = FindControl(dx, id);
-    if (control == nullptr)
+    if (control == nullptr) {
         return;
-    if (dx->m_bSaveAndValidate)
+    }
+    if (dx->m_bSaveAndValidate) {
         value = Read(control);
-    else
+    } else {
         Show(control, value);
+    }
 }

@@ -28,18 +28,20 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             click();
-        else
+        } else {
             QPushButton::keyPressEvent(event);
+        }
     }
 };
 
 QWidget* CreateButton(const DialogControl& control, QWidget* parent) {
     auto* button = new DialogButton(ToQt(control.text), parent);
     button->setAutoDefault(false);
-    if ((control.style & styles::BS_TYPEMASK) == styles::BS_DEFPUSHBUTTON)
+    if ((control.style & styles::BS_TYPEMASK) == styles::BS_DEFPUSHBUTTON) {
         button->setDefault(true);
+    }
     return button;
 }
 
@@ -47,8 +49,9 @@ QWidget* CreateEdit(const DialogControl& control, QWidget* parent) {
     auto* edit = new QLineEdit(ToQt(control.text), parent);
     edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setReadOnly((control.style & styles::ES_READONLY) != 0);
-    if (control.style & styles::ES_PASSWORD)
+    if (control.style & styles::ES_PASSWORD) {
         edit->setEchoMode(QLineEdit::Password);
+    }
     return edit;
 }
 
@@ -57,10 +60,11 @@ QWidget* CreateLabel(const DialogControl& control, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     Qt::Alignment horizontal = Qt::AlignLeft;
-    if ((control.style & styles::SS_TYPEMASK) == styles::SS_CENTER)
+    if ((control.style & styles::SS_TYPEMASK) == styles::SS_CENTER) {
         horizontal = Qt::AlignHCenter;
-    else if ((control.style & styles::SS_TYPEMASK) == styles::SS_RIGHT)
+    } else if ((control.style & styles::SS_TYPEMASK) == styles::SS_RIGHT) {
         horizontal = Qt::AlignRight;
+    }
     label->setAlignment(horizontal | Qt::AlignTop);
     return label;
 }
@@ -96,12 +100,15 @@ int LabelOnTheLeft(std::span<const DialogControl> controls, std::size_t index) {
     int best = -1;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const DialogControl& candidate = controls[i];
-        if (KindOf(candidate) != ControlKind::Label || *candidate.text == '\0')
+        if (KindOf(candidate) != ControlKind::Label || *candidate.text == '\0') {
             continue;
-        if (candidate.x + candidate.cx > target.x + 2 || !OverlapsVertically(candidate, target))
+        }
+        if (candidate.x + candidate.cx > target.x + 2 || !OverlapsVertically(candidate, target)) {
             continue;
-        if (best < 0 || candidate.x + candidate.cx > controls[best].x + controls[best].cx)
+        }
+        if (best < 0 || candidate.x + candidate.cx > controls[best].x + controls[best].cx) {
             best = static_cast<int>(i);
+        }
     }
     return best;
 }
@@ -124,8 +131,9 @@ int RoomToTheRight(const QWidget* label, const std::vector<QWidget*>& widgets, i
     for (const QWidget* other : widgets) {
         const QRect rect = other->geometry();
         if (other == label || rect.left() < box.right() || rect.bottom() < box.top() ||
-            rect.top() > box.bottom())
+            rect.top() > box.bottom()) {
             continue;
+        }
         limit = std::min(limit, rect.left() - 1);
     }
     return limit - box.left();
@@ -136,28 +144,35 @@ int RoomToTheRight(const QWidget* label, const std::vector<QWidget*>& widgets, i
 void FitLabels(const std::vector<QWidget*>& widgets, int clientWidth) {
     for (QWidget* widget : widgets) {
         auto* label = qobject_cast<QLabel*>(widget);
-        if (label == nullptr)
+        if (label == nullptr) {
             continue;
+        }
         const QFontMetrics metrics(label->font());
-        if (label->height() >= 2 * metrics.lineSpacing())
+        if (label->height() >= 2 * metrics.lineSpacing()) {
             continue;  // room for wrapped lines: keep the platform's wrapping
+        }
         label->setWordWrap(false);
         const int needed = metrics.horizontalAdvance(label->text()) + 1;
-        if (needed > label->width())
+        if (needed > label->width()) {
             label->resize(std::min(needed, RoomToTheRight(label, widgets, clientWidth)),
                           label->height());
+        }
     }
 }
 
 ControlKind KindOf(const DialogControl& control) {
-    if (ClassIs(control, "Button"))
+    if (ClassIs(control, "Button")) {
         return ControlKind::Button;
-    if (ClassIs(control, "Edit"))
+    }
+    if (ClassIs(control, "Edit")) {
         return ControlKind::Edit;
-    if (ClassIs(control, "Static"))
+    }
+    if (ClassIs(control, "Static")) {
         return ControlKind::Label;
-    if (ClassIs(control, "SysTreeView32"))
+    }
+    if (ClassIs(control, "SysTreeView32")) {
         return ControlKind::Tree;
+    }
     return ControlKind::Other;
 }
 
@@ -183,9 +198,10 @@ QWidget* CreateControl(const DialogControl& control, QWidget* parent) {
     widget->setProperty(kControlIdProperty, control.id);
     widget->setObjectName(QStringLiteral("control%1").arg(control.id));
     const bool focusable = KindOf(control) != ControlKind::Label;
-    if (focusable)
+    if (focusable) {
         widget->setFocusPolicy((control.style & styles::WS_TABSTOP) ? Qt::StrongFocus
                                                                     : Qt::ClickFocus);
+    }
     widget->setEnabled((control.style & styles::WS_DISABLED) == 0);
     widget->setVisible((control.style & styles::WS_VISIBLE) != 0);
     return widget;
@@ -194,8 +210,9 @@ QWidget* CreateControl(const DialogControl& control, QWidget* parent) {
 void NameControls(std::span<const DialogControl> controls, const std::vector<QWidget*>& widgets) {
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const ControlKind kind = KindOf(controls[i]);
-        if (kind == ControlKind::Label)
+        if (kind == ControlKind::Label) {
             continue;  // Qt names a label by its current text, which a status line needs
+        }
         if (kind == ControlKind::Button) {
             widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[i].text)));
             continue;
@@ -206,7 +223,8 @@ void NameControls(std::span<const DialogControl> controls, const std::vector<QWi
             continue;
         }
         widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[label].text)));
-        if (auto* buddy = qobject_cast<QLabel*>(widgets[label]))
+        if (auto* buddy = qobject_cast<QLabel*>(widgets[label])) {
             buddy->setBuddy(widgets[i]);
+        }
     }
 }

@@ -11,11 +11,13 @@ namespace DialogTestAccess {
 bool Create(CDialog& dialog) {
     CString error;
     WindowHost* host = WindowHost::Open(dialog, error);
-    if (host == nullptr)
+    if (host == nullptr) {
         return false;
+    }
     host->InitDialog();
-    if (!host->HasEnded())
+    if (!host->HasEnded()) {
         host->Show();
+    }
     return true;
 }
 
@@ -28,8 +30,9 @@ QWidget* Control(const CDialog& dialog, int id) {
 }
 
 std::optional<int> EndCode(const CDialog& dialog) {
-    if (dialog.Host() == nullptr || !dialog.Host()->HasEnded())
+    if (dialog.Host() == nullptr || !dialog.Host()->HasEnded()) {
         return std::nullopt;
+    }
     return dialog.Host()->EndCode();
 }
 

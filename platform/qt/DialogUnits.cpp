@@ -17,8 +17,9 @@ bool IsStandInFamily(std::string_view family) {
     static const std::array<const char*, 5> names = {"", "MS Sans Serif", "MS Shell Dlg",
                                                      "MS Shell Dlg 2", "System"};
     for (const char* name : names) {
-        if (family == name)
+        if (family == name) {
             return true;
+        }
     }
     return false;
 }
@@ -30,14 +31,17 @@ constexpr DialogBaseUnits kFallbackUnits{6, 13};
 
 QFont DialogFont(const DialogTemplate& dialog) {
     QFont font = QApplication::font();
-    if ((dialog.style & styles::DS_SETFONT) == 0 || dialog.fontPointSize <= 0)
+    if ((dialog.style & styles::DS_SETFONT) == 0 || dialog.fontPointSize <= 0) {
         return font;
+    }
     const QString family = ToQt(dialog.fontName);
-    if (!IsStandInFamily(dialog.fontName) && QFontDatabase::hasFamily(family))
+    if (!IsStandInFamily(dialog.fontName) && QFontDatabase::hasFamily(family)) {
         font.setFamily(family);
+    }
     font.setPointSize(dialog.fontPointSize);
-    if (dialog.fontWeight > 0)
+    if (dialog.fontWeight > 0) {
         font.setWeight(static_cast<QFont::Weight>(qBound(100, dialog.fontWeight, 900)));
+    }
     font.setItalic(dialog.fontItalic);
     return font;
 }
@@ -46,8 +50,9 @@ DialogBaseUnits BaseUnitsFrom(int alphabetWidth, int fontHeight) {
     // The original platform's own rounding (twice the average, plus one, halved), so that
     // templates come out at the pixel sizes they were laid out for.
     const DialogBaseUnits units{(alphabetWidth / 26 + 1) / 2, fontHeight};
-    if (units.x <= 0 || units.y <= 0)
+    if (units.x <= 0 || units.y <= 0) {
         return kFallbackUnits;
+    }
     return units;
 }
 
@@ -59,8 +64,9 @@ DialogBaseUnits MeasureBaseUnits(const QFont& font) {
 }
 
 int MulDiv(int value, int numerator, int denominator) {
-    if (denominator == 0)
+    if (denominator == 0) {
         return -1;
+    }
     const long long product = static_cast<long long>(value) * numerator;
     const long long half = std::llabs(static_cast<long long>(denominator)) / 2;
     const bool negative = (product < 0) != (denominator < 0);

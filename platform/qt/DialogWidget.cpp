@@ -9,10 +9,11 @@ DialogWidget::DialogWidget(WindowHost& host, QWidget* parent, Qt::WindowFlags fl
     : QDialog(parent, flags), m_host(host) {}
 
 void DialogWidget::done(int result) {
-    if (m_host.Ending())
+    if (m_host.Ending()) {
         QDialog::done(result);
-    else
+    } else {
         m_host.Command(result == QDialog::Accepted ? IDOK : IDCANCEL);
+    }
 }
 
 void DialogWidget::accept() {
@@ -43,11 +44,13 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
 void DialogWidget::closeEvent(QCloseEvent* event) {
     // The dialog decides in OnCancel whether and how it ends.
     event->ignore();
-    if (!m_host.HasEnded())
+    if (!m_host.HasEnded()) {
         m_host.Command(IDCANCEL);
+    }
 }
 
 void DialogWidget::paintEvent(QPaintEvent* event) {
-    if (!m_host.Paint(event))
+    if (!m_host.Paint(event)) {
         QDialog::paintEvent(event);
+    }
 }

@@ -26,11 +26,13 @@ CString ToPath(const QString& path) {
 }
 
 void SetInitialFile(QFileDialog& dialog, const CString& fileName) {
-    if (fileName.IsEmpty())
+    if (fileName.IsEmpty()) {
         return;
+    }
     const QFileInfo file(FromPath(fileName));
-    if (file.dir().exists())
+    if (file.dir().exists()) {
         dialog.setDirectory(file.dir());
+    }
     dialog.selectFile(file.fileName());
 }
 
@@ -48,34 +50,40 @@ INT_PTR CFileDialog::DoModal() {
     if (const FileDialogAnswerer& answerer = CurrentFileDialogAnswerer()) {
         const FileDialogAnswer answer = answerer(FileDialogRequest{
             m_open != FALSE, m_defaultExt.str(), m_fileName.str(), m_flags, m_filter.str()});
-        if (!answer.accepted)
+        if (!answer.accepted) {
             return IDCANCEL;
+        }
         m_pathName = CString(answer.path);
         return IDOK;
     }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return IDCANCEL;
+    }
 
     QFileDialog dialog(QApplication::activeModalWidget());
     dialog.setOption(QFileDialog::DontUseNativeDialog);  // works without a desktop portal
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    if (m_open && (m_flags & OFN_FILEMUSTEXIST))
+    if (m_open && (m_flags & OFN_FILEMUSTEXIST)) {
         dialog.setFileMode(QFileDialog::ExistingFile);
-    else
+    } else {
         dialog.setFileMode(QFileDialog::AnyFile);
-    if (!m_open && !(m_flags & OFN_OVERWRITEPROMPT))
+    }
+    if (!m_open && !(m_flags & OFN_OVERWRITEPROMPT)) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
     const QStringList filters = ParseFileFilter(m_filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
     }
-    if (UsableSuffix(m_defaultExt))
+    if (UsableSuffix(m_defaultExt)) {
         dialog.setDefaultSuffix(ToQt(m_defaultExt));
+    }
     SetInitialFile(dialog, m_fileName);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return IDCANCEL;
+    }
     m_pathName = ToPath(dialog.selectedFiles().first());
     return IDOK;
 }

@@ -25,8 +25,9 @@ QString HelpText() {
 
 QWidget* OpenHelpWindow() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == kObjectName)
+        if (window->objectName() == kObjectName) {
             return window;
+        }
     }
     return nullptr;
 }

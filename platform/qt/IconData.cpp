@@ -11,8 +11,9 @@ namespace {
 
 std::unique_ptr<IconData> ReadIconGroup(UINT resourceId) {
     const char* file = FindIconFile(static_cast<int>(resourceId));
-    if (file == nullptr)
+    if (file == nullptr) {
         return nullptr;
+    }
     auto icon = std::make_unique<IconData>();
     icon->images = ReadIconFile(QString::fromUtf8(file));
     // A broken icon leaves the window without one, as a missing one does.
@@ -26,8 +27,9 @@ std::vector<QImage> ReadIconFile(const QString& file) {
     std::vector<QImage> images;
     for (int i = 0; i < reader.imageCount() && (i == 0 || reader.jumpToNextImage()); ++i) {
         const QImage image = reader.read();
-        if (image.isNull())
+        if (image.isNull()) {
             return {};
+        }
         images.push_back(image.convertToFormat(QImage::Format_ARGB32));
     }
     return images;
@@ -35,8 +37,9 @@ std::vector<QImage> ReadIconFile(const QString& file) {
 
 QIcon IconData::Icon() const {
     if (m_icon.isNull()) {
-        for (const QImage& image : images)
+        for (const QImage& image : images) {
             m_icon.addPixmap(QPixmap::fromImage(image));
+        }
     }
     return m_icon;
 }
@@ -44,8 +47,9 @@ QIcon IconData::Icon() const {
 HICON LoadIconGroup(UINT resourceId) {
     static std::map<UINT, std::unique_ptr<IconData>> loaded;
     auto found = loaded.find(resourceId);
-    if (found == loaded.end())
+    if (found == loaded.end()) {
         found = loaded.emplace(resourceId, ReadIconGroup(resourceId)).first;
+    }
     return found->second.get();
 }
 

@@ -38,16 +38,19 @@ int ReportOnTerminal(const char* caption, const char* text, UINT type) {
 
 UINT CompleteMessageBoxType(UINT type) {
     const UINT buttons = type & MB_TYPEMASK;
-    if ((type & MB_ICONMASK) == 0 && (buttons == MB_OK || buttons == MB_OKCANCEL))
+    if ((type & MB_ICONMASK) == 0 && (buttons == MB_OK || buttons == MB_OKCANCEL)) {
         type |= MB_ICONEXCLAMATION;
+    }
     return type;
 }
 
 int ShowMessageBox(const char* caption, const char* text, UINT type) {
-    if (const MessageBoxAnswerer& answerer = CurrentMessageBoxAnswerer())
+    if (const MessageBoxAnswerer& answerer = CurrentMessageBoxAnswerer()) {
         return answerer(MessageBoxRequest{caption ? caption : "", text ? text : "", type});
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return ReportOnTerminal(caption, text, type);
+    }
 
     QMessageBox box(IconFor(type), ToQt(caption), ToQt(text),
                     HasCancel(type) ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,

@@ -19,8 +19,9 @@ QPainter* PainterOf(HDC dc) {
 
 CPaintDC::CPaintDC(CWnd* window) : m_window(window) {
     auto* dialog = dynamic_cast<CDialog*>(window);
-    if (dialog && dialog->Host() && dialog->Host()->Painting())
+    if (dialog && dialog->Host() && dialog->Host()->Painting()) {
         m_hDC = reinterpret_cast<HDC>(new QPainter(dialog->Host()->Widget()));
+    }
 }
 
 CPaintDC::~CPaintDC() {
@@ -28,8 +29,9 @@ CPaintDC::~CPaintDC() {
 }
 
 BOOL CPaintDC::DrawIcon(int x, int y, HICON icon) {
-    if (m_hDC == nullptr || icon == nullptr)
+    if (m_hDC == nullptr || icon == nullptr) {
         return FALSE;
+    }
     const QPixmap pixmap = IconOf(icon).pixmap(kStandardIconSize, kStandardIconSize);
     PainterOf(m_hDC)->drawPixmap(x, y, pixmap);
     return TRUE;

@@ -45,8 +45,9 @@ bool g_sessionEnded = false;
 // box or file dialog of it is open over the dialog (a confirmation, a failure report, a
 // browse). An end-of-session request is answered only after it, never inside it.
 bool CommandUnderWay() {
-    if (IsBusy() || g_asking)
+    if (IsBusy() || g_asking) {
         return true;
+    }
     QWidget* modal = QApplication::activeModalWidget();
     WindowHost* host = WindowHost::Newest();
     return modal != nullptr && (host == nullptr || modal != host->Widget());
@@ -56,10 +57,11 @@ bool CommandUnderWay() {
 // a moment later, to look again.
 void RetryAfterCommand(void (*task)()) {
     constexpr int kLookAgainMs = 100;
-    if (IsBusy())
+    if (IsBusy()) {
         RunWhenIdle(task);
-    else
+    } else {
         QTimer::singleShot(kLookAgainMs, QCoreApplication::instance(), task);
+    }
 }
 
 void AnswerStopRequest() {
@@ -94,15 +96,17 @@ bool InstallSignalPipe() {
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signalNumber : kStopSignals)
+    for (int signalNumber : kStopSignals) {
         sigaction(signalNumber, &action, nullptr);
+    }
     auto* notifier =
         new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         DrainSignalPipe();
         // A long command lets events through now and then; it is not asked in the middle.
-        if (g_queryPending)
+        if (g_queryPending) {
             return;
+        }
         g_queryPending = true;
         AnswerStopRequest();
     });
@@ -151,15 +155,17 @@ void OnIceIoError(IceConn connection) {
 }
 
 void ReadHeldConnections() {
-    if (g_heldNotifiers.empty())
+    if (g_heldNotifiers.empty()) {
         return;
+    }
     if (CommandUnderWay()) {
         RetryAfterCommand(&ReadHeldConnections);
         return;
     }
     for (const QPointer<QSocketNotifier>& notifier : std::exchange(g_heldNotifiers, {})) {
-        if (notifier != nullptr)
+        if (notifier != nullptr) {
             notifier->setEnabled(true);
+        }
     }
 }
 
@@ -174,11 +180,13 @@ public:
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() != QEvent::SockAct)
+        if (event->type() != QEvent::SockAct) {
             return false;
+        }
         auto* notifier = qobject_cast<QSocketNotifier*>(target);
-        if (notifier == nullptr || !Contains(g_iceSockets, notifier->socket()))
+        if (notifier == nullptr || !Contains(g_iceSockets, notifier->socket())) {
             return false;
+        }
         if (Contains(g_brokenSockets, notifier->socket())) {
             notifier->setEnabled(false);  // at its end for good: it would only report that
             return true;
@@ -186,14 +194,17 @@ protected:
         // A notifier enabled again in the middle of an event dispatch can fire once with
         // nothing to read (Qt's glib dispatcher leaves its new poll record's result unset),
         // and libICE ends the program when a read finds nothing.
-        if (!Readable(notifier->socket()))
+        if (!Readable(notifier->socket())) {
             return true;
-        if (!CommandUnderWay())
+        }
+        if (!CommandUnderWay()) {
             return false;
+        }
         notifier->setEnabled(false);
         g_heldNotifiers.emplace_back(notifier);
-        if (!g_asking)
+        if (!g_asking) {
             RetryAfterCommand(&ReadHeldConnections);
+        }
         return true;
     }
 };
@@ -219,24 +230,27 @@ public:
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::Quit && target == QCoreApplication::instance())
+        if (event->type() == QEvent::Quit && target == QCoreApplication::instance()) {
             g_sessionEnded = true;
+        }
         return false;
     }
 };
 
 void WatchSessionManager() {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (application == nullptr)
+    if (application == nullptr) {
         return;
+    }
     application->installEventFilter(new SessionDieWatch(application));
     QObject::connect(application, &QGuiApplication::commitDataRequest, application,
                      [](QSessionManager& manager) {
                          // Asks the manager for its turn to show a box; refused (a log-out that
                          // allows no questions), the session goes on without one and the server is
                          // left as it is.
-                         if (!manager.allowsInteraction())
+                         if (!manager.allowsInteraction()) {
                              return;
+                         }
                          if (QueryEndSession()) {
                              manager.release();
                              return;
@@ -252,8 +266,9 @@ void WatchSessionManager() {
 
 void InstallSessionEndHandling() {
     static bool installed = false;
-    if (installed || QCoreApplication::instance() == nullptr)
+    if (installed || QCoreApplication::instance() == nullptr) {
         return;
+    }
     installed = InstallSignalPipe();
     HoldSessionManagerWhileBusy();
 #if QT_CONFIG(sessionmanager)
@@ -262,13 +277,15 @@ void InstallSessionEndHandling() {
 }
 
 bool QueryEndSession() {
-    if (g_asking)
+    if (g_asking) {
         return false;  // the first question is still open; it will decide
+    }
     WindowHost* host = WindowHost::Newest();
     if (host == nullptr || host->HasEnded()) {
         // Already on the way out; a box asking something there keeps its question.
-        if (QApplication::activeModalWidget() == nullptr)
+        if (QApplication::activeModalWidget() == nullptr) {
             QCoreApplication::quit();
+        }
         return true;
     }
     g_asking = true;
@@ -277,12 +294,14 @@ bool QueryEndSession() {
     DispatchCommand(host->Dialog(), WM_QUERYENDSESSION, 0, 0, args, &answer);
     g_asking = false;
     ReadHeldConnections();
-    if (answer == FALSE)
+    if (answer == FALSE) {
         return false;
+    }
     g_sessionEnded = true;
     // The dialog may have ended while its answer was pending.
-    if (WindowHost::Newest() == host && !host->HasEnded())
+    if (WindowHost::Newest() == host && !host->HasEnded()) {
         host->End(IDCANCEL);
+    }
     return true;
 }
 

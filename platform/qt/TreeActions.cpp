@@ -16,8 +16,9 @@ namespace {
 QModelIndex SelectedItem(const QTreeView* view) {
     if (const QItemSelectionModel* selection = view->selectionModel()) {
         const QModelIndexList selected = selection->selectedIndexes();
-        if (!selected.isEmpty())
+        if (!selected.isEmpty()) {
             return selected.first();
+        }
     }
     return view->currentIndex();
 }
@@ -25,8 +26,9 @@ QModelIndex SelectedItem(const QTreeView* view) {
 }  // namespace
 
 void TreeActions::Install(QTreeView* view) {
-    if (view->findChild<TreeActions*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+    if (view->findChild<TreeActions*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
         new TreeActions(view);
+    }
 }
 
 TreeActions::TreeActions(QTreeView* view) : QObject(view), m_view(view) {
@@ -54,15 +56,17 @@ QAction* TreeActions::AddAction(const char* name, const QString& text,
 
 void TreeActions::Copy() {
     const QModelIndex item = SelectedItem(m_view);
-    if (item.isValid())
+    if (item.isValid()) {
         QGuiApplication::clipboard()->setText(item.data().toString());
+    }
 }
 
 void TreeActions::CopyWithContents() {
     const QModelIndex item = SelectedItem(m_view);
     auto* model = qobject_cast<TreeModel*>(m_view->model());
-    if (item.isValid() && model)
+    if (item.isValid() && model) {
         QGuiApplication::clipboard()->setText(model->TextWithContents(item));
+    }
 }
 
 // The view's own expand and collapse signals would each reach the dialog as notifications;
@@ -91,8 +95,9 @@ void TreeActions::ShowMenu(QPoint viewportPosition) {
 
 QPoint TreeActions::KeyboardMenuPosition() const {
     const QRect item = m_view->visualRect(SelectedItem(m_view));
-    if (item.isValid() && m_view->viewport()->rect().intersects(item))
+    if (item.isValid() && m_view->viewport()->rect().intersects(item)) {
         return item.bottomLeft();
+    }
     return m_view->viewport()->rect().center();
 }
 

@@ -14,8 +14,9 @@ const char* const kTextCallback = reinterpret_cast<const char*>(static_cast<std:
 CTreeCtrl::CTreeCtrl() = default;
 
 CTreeCtrl::~CTreeCtrl() {
-    if (TreeModel* model = ModelOf(*this))
+    if (TreeModel* model = ModelOf(*this)) {
         model->Detach();
+    }
 }
 
 HTREEITEM CTreeCtrl::ToHandle(TreeStore::ItemId id) {
@@ -25,26 +26,30 @@ HTREEITEM CTreeCtrl::ToHandle(TreeStore::ItemId id) {
 // TVI_ROOT, TVI_FIRST and TVI_LAST lie far outside the id range and come out as the top.
 TreeStore::ItemId CTreeCtrl::ToId(HTREEITEM item) {
     const auto value = reinterpret_cast<std::uintptr_t>(item);
-    if (value > std::numeric_limits<TreeStore::ItemId>::max())
+    if (value > std::numeric_limits<TreeStore::ItemId>::max()) {
         return TreeStore::kTop;
+    }
     return static_cast<TreeStore::ItemId>(value);
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* insert) {
-    if (insert == nullptr)
+    if (insert == nullptr) {
         return nullptr;
+    }
     const TVITEMA& item = insert->item;
     const char* text = (item.mask & TVIF_TEXT) ? item.pszText : nullptr;
-    if (text == nullptr || text == kTextCallback)
+    if (text == nullptr || text == kTextCallback) {
         text = "";
+    }
     const bool children = (item.mask & TVIF_CHILDREN) && item.cChildren != 0;
     const TreeStore::ItemId id = m_store.Append(ToId(insert->hParent), text, children);
     return id == TreeStore::kTop ? nullptr : ToHandle(id);
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
-    if (item != TVI_ROOT && item != nullptr)
+    if (item != TVI_ROOT && item != nullptr) {
         return FALSE;
+    }
     m_store.Clear();
     return TRUE;
 }
@@ -55,15 +60,17 @@ HTREEITEM CTreeCtrl::GetRootItem() const {
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
     const TreeStore::ItemId id = ToId(item);
-    if (id != TreeStore::kTop && !m_store.IsItem(id))
+    if (id != TreeStore::kTop && !m_store.IsItem(id)) {
         return nullptr;
+    }
     return m_store.ChildCount(id) ? ToHandle(m_store.Child(id, 0)) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
     const TreeStore::ItemId id = ToId(item);
-    if (!m_store.IsItem(id))
+    if (!m_store.IsItem(id)) {
         return nullptr;
+    }
     const TreeStore::ItemId parent = m_store.Parent(id);
     const std::size_t next = m_store.Row(id) + std::size_t{1};
     return next < m_store.ChildCount(parent) ? ToHandle(m_store.Child(parent, next)) : nullptr;
@@ -71,8 +78,9 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
     const TreeStore::ItemId id = ToId(item);
-    if (!m_store.IsItem(id) || m_store.Parent(id) == TreeStore::kTop)
+    if (!m_store.IsItem(id) || m_store.Parent(id) == TreeStore::kTop) {
         return nullptr;
+    }
     return ToHandle(m_store.Parent(id));
 }
 

@@ -16,30 +16,34 @@ TreeModel::TreeModel(TreeStore& store, QObject* parent)
 }
 
 TreeModel::~TreeModel() {
-    if (m_store && m_store->Observer() == this)
+    if (m_store && m_store->Observer() == this) {
         m_store->SetObserver(nullptr);
+    }
 }
 
 void TreeModel::Detach() {
     beginResetModel();
-    if (m_store && m_store->Observer() == this)
+    if (m_store && m_store->Observer() == this) {
         m_store->SetObserver(nullptr);
+    }
     m_store = nullptr;
     m_shownEnd = 1;
     endResetModel();
 }
 
 void TreeModel::ItemsAppended() {
-    if (m_publishQueued)
+    if (m_publishQueued) {
         return;
+    }
     m_publishQueued = true;
     QMetaObject::invokeMethod(this, &TreeModel::Publish, Qt::QueuedConnection);
 }
 
 void TreeModel::Publish() {
     m_publishQueued = false;
-    if (m_store == nullptr || m_store->ItemCount() + 1 == m_shownEnd)
+    if (m_store == nullptr || m_store->ItemCount() + 1 == m_shownEnd) {
         return;
+    }
     if (m_shownEnd == 1) {
         // From empty a reset is cheapest: the view has nothing to keep.
         beginResetModel();
@@ -67,45 +71,53 @@ TreeStore::ItemId TreeModel::IdOf(const QModelIndex& index) const {
 }
 
 std::size_t TreeModel::ShownChildren(TreeStore::ItemId id) const {
-    if (m_store == nullptr || id >= m_shownEnd)
+    if (m_store == nullptr || id >= m_shownEnd) {
         return 0;
+    }
     const std::size_t count = m_store->ChildCount(id);
-    if (m_shownEnd > m_store->ItemCount())
+    if (m_shownEnd > m_store->ItemCount()) {
         return count;
+    }
     // Children are in id order: count those that existed at the last publish.
     std::size_t low = 0, high = count;
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
-        if (m_store->Child(id, middle) < m_shownEnd)
+        if (m_store->Child(id, middle) < m_shownEnd) {
             low = middle + 1;
-        else
+        } else {
             high = middle;
+        }
     }
     return low;
 }
 
 QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (m_store == nullptr || row < 0 || column != 0)
+    if (m_store == nullptr || row < 0 || column != 0) {
         return {};
+    }
     const TreeStore::ItemId parentId = IdOf(parent);
-    if (static_cast<std::size_t>(row) >= ShownChildren(parentId))
+    if (static_cast<std::size_t>(row) >= ShownChildren(parentId)) {
         return {};
+    }
     return createIndex(row, 0, quintptr{m_store->Child(parentId, static_cast<std::size_t>(row))});
 }
 
 QModelIndex TreeModel::parent(const QModelIndex& child) const {
     const TreeStore::ItemId id = IdOf(child);
-    if (m_store == nullptr || !m_store->IsItem(id))
+    if (m_store == nullptr || !m_store->IsItem(id)) {
         return {};
+    }
     const TreeStore::ItemId parentId = m_store->Parent(id);
-    if (parentId == TreeStore::kTop)
+    if (parentId == TreeStore::kTop) {
         return {};
+    }
     return createIndex(static_cast<int>(m_store->Row(parentId)), 0, quintptr{parentId});
 }
 
 int TreeModel::rowCount(const QModelIndex& parent) const {
-    if (parent.column() > 0)
+    if (parent.column() > 0) {
         return 0;
+    }
     return static_cast<int>(std::min<std::size_t>(ShownChildren(IdOf(parent)), INT_MAX));
 }
 
@@ -115,15 +127,17 @@ int TreeModel::columnCount(const QModelIndex&) const {
 
 bool TreeModel::hasChildren(const QModelIndex& parent) const {
     const TreeStore::ItemId id = IdOf(parent);
-    if (m_store == nullptr || id >= m_shownEnd)
+    if (m_store == nullptr || id >= m_shownEnd) {
         return false;
+    }
     // The children flag promises children: the view offers an expand button before any come.
     return (id != TreeStore::kTop && m_store->ChildrenFlag(id)) || ShownChildren(id) > 0;
 }
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
-    if (m_store == nullptr || !index.isValid() || role != Qt::DisplayRole)
+    if (m_store == nullptr || !index.isValid() || role != Qt::DisplayRole) {
         return {};
+    }
     const std::string_view text = m_store->Text(IdOf(index));
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -139,8 +153,9 @@ bool TreeModel::StartsWith(TreeStore::ItemId id, const QString& prefix,
         const bool same = cs == Qt::CaseSensitive ? text.front() == first
                                                   : QChar::toCaseFolded(char16_t(text.front())) ==
                                                         QChar::toCaseFolded(char16_t(first));
-        if (!same)
+        if (!same) {
             return false;
+        }
     }
     // A UTF-16 unit never takes more than four bytes of a multibyte encoding.
     const std::size_t needed = std::min<std::size_t>(text.size(), 4 * std::size_t(prefix.size()));
@@ -153,8 +168,9 @@ QModelIndexList TreeModel::match(const QModelIndex& start, int role, const QVari
     const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
     if (m_store == nullptr || role != Qt::DisplayRole || kind != Qt::MatchStartsWith ||
         (flags & Qt::MatchRecursive) || value.metaType() != QMetaType::fromType<QString>() ||
-        !start.isValid() || start.column() != 0)
+        !start.isValid() || start.column() != 0) {
         return QAbstractItemModel::match(start, role, value, hits, flags);
+    }
 
     const QString prefix = value.toString();
     const Qt::CaseSensitivity cs =
@@ -168,34 +184,39 @@ QModelIndexList TreeModel::match(const QModelIndex& start, int role, const QVari
     for (std::size_t step = 0; step < rows && (hits < 0 || found.size() < hits); ++step) {
         const std::size_t row = (from + step) % count;
         const TreeStore::ItemId id = m_store->Child(parentId, row);
-        if (StartsWith(id, prefix, cs))
+        if (StartsWith(id, prefix, cs)) {
             found.append(createIndex(static_cast<int>(row), 0, quintptr{id}));
+        }
     }
     return found;
 }
 
 QString TreeModel::TextWithContents(const QModelIndex& index) const {
-    if (m_store == nullptr || !index.isValid())
+    if (m_store == nullptr || !index.isValid()) {
         return {};
+    }
     std::string text;
     // Depth first without recursion: each entry is an item and its depth below the first.
     std::vector<std::pair<TreeStore::ItemId, std::size_t>> pending{{IdOf(index), 0}};
     for (bool first = true; !pending.empty(); first = false) {
         const auto [id, depth] = pending.back();
         pending.pop_back();
-        if (!first)
+        if (!first) {
             text += '\n';
+        }
         text.append(2 * depth, ' ');
         text += m_store->Text(id);
-        for (std::size_t row = ShownChildren(id); row-- > 0;)
+        for (std::size_t row = ShownChildren(id); row-- > 0;) {
             pending.emplace_back(m_store->Child(id, row), depth + 1);
+        }
     }
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
+    if (!index.isValid()) {
         return Qt::NoItemFlags;
+    }
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // Without this a view expanding everything keeps an entry for every leaf as well; a later
     // burst that gives the item children is published as a layout change, which asks again.

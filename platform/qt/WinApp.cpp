@@ -16,8 +16,9 @@ CWinApp* g_app = nullptr;
 
 bool AnyWindowVisible() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
+        if (window->isVisible()) {
             return true;
+        }
     }
     return false;
 }
@@ -29,16 +30,19 @@ ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(const char* appName) : m_title(appName ? appName : "") {
-    if (m_title.IsEmpty())
+    if (m_title.IsEmpty()) {
         m_title = ExecutableTitle();
+    }
     m_pszAppName = m_title.c_str();
-    if (g_app == nullptr)
+    if (g_app == nullptr) {
         g_app = this;
+    }
 }
 
 CWinApp::~CWinApp() {
-    if (g_app == this)
+    if (g_app == this) {
         g_app = nullptr;
+    }
 }
 
 CWinApp* AfxGetApp() {
@@ -58,8 +62,9 @@ int CWinApp::DoMessageBox(const char* prompt, UINT type, UINT /*helpId*/) {
 }
 
 int AfxMessageBox(const char* text, UINT type, UINT helpId) {
-    if (CWinApp* app = AfxGetApp())
+    if (CWinApp* app = AfxGetApp()) {
         return app->DoMessageBox(text, type, helpId);
+    }
     const CString title = ExecutableTitle();
     return ShowMessageBox(title, text, CompleteMessageBoxType(type));
 }

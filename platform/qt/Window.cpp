@@ -37,8 +37,9 @@ void ApplyShowCommand(QWidget* widget, UINT showCmd) {
 
 void Attachment::Detach(CWnd& window) {
     QWidget* widget = WidgetOf(&window);
-    if (widget == nullptr)
+    if (widget == nullptr) {
         return;
+    }
     for (QObject* child : widget->children()) {
         auto* attachment = dynamic_cast<Attachment*>(child);
         if (attachment && attachment->m_window == &window) {
@@ -57,25 +58,29 @@ CWnd::~CWnd() {
 void CWnd::DoDataExchange(CDataExchange*) {}
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate) {
-    if (m_hWnd == nullptr)
+    if (m_hWnd == nullptr) {
         return FALSE;
+    }
     CDataExchange exchange(this, saveAndValidate);
     DoDataExchange(&exchange);
     return TRUE;
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SETICON)
+    if (message == WM_SETICON) {
         return reinterpret_cast<LRESULT>(
             SetIcon(reinterpret_cast<HICON>(lParam), wParam == ICON_BIG ? TRUE : FALSE));
+    }
     return 0;  // WM_ICONERASEBKGND: the minimised window has no background of its own here
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
-    if (WindowHost* host = HostOf(this))
+    if (WindowHost* host = HostOf(this)) {
         return host->SetIcon(icon, bigIcon != FALSE);
-    if (QWidget* widget = WidgetOf(this))
+    }
+    if (QWidget* widget = WidgetOf(this)) {
         widget->setWindowIcon(IconOf(icon));
+    }
     return nullptr;
 }
 
@@ -95,15 +100,17 @@ void CWnd::GetClientRect(RECT* rect) const {
 
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
     const QWidget* widget = WidgetOf(this);
-    if (widget == nullptr)
+    if (widget == nullptr) {
         return FALSE;
+    }
     placement->flags = 0;
     placement->showCmd = widget->isMinimized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
     placement->ptMinPosition = POINT{-1, -1};
     placement->ptMaxPosition = POINT{-1, -1};
     QRect normal = widget->normalGeometry();
-    if (!normal.isValid())
+    if (!normal.isValid()) {
         normal = widget->geometry();
+    }
     placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
                                        normal.top() + normal.height()};
     return TRUE;
@@ -111,19 +118,22 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
 
 BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement) {
     QWidget* widget = WidgetOf(this);
-    if (widget == nullptr)
+    if (widget == nullptr) {
         return FALSE;
+    }
     const RECT& r = placement->rcNormalPosition;
     const QRect normal(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
-    if (normal.isValid() && normal != widget->geometry() && !widget->isMinimized())
+    if (normal.isValid() && normal != widget->geometry() && !widget->isMinimized()) {
         widget->setGeometry(normal);
+    }
     ApplyShowCommand(widget, placement->showCmd);
     return TRUE;
 }
 
 LRESULT CWnd::Default() {
-    if (WindowHost* host = HostOf(this))
+    if (WindowHost* host = HostOf(this)) {
         host->PaintAsUsual();
+    }
     return 0;
 }
 
@@ -152,8 +162,9 @@ INT_PTR CDialog::DoModal() {
 }
 
 void CDialog::EndDialog(int result) {
-    if (m_host)
+    if (m_host) {
         m_host->End(result);
+    }
 }
 
 BOOL CDialog::OnInitDialog() {

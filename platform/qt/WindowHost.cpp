@@ -29,14 +29,18 @@ Qt::WindowFlags FlagsFor(const DialogTemplate& dialog) {
     // An application window gets a taskbar entry of its own; a plain dialog may not.
     Qt::WindowFlags flags = (dialog.exStyle & WS_EX_APPWINDOW) ? Qt::Window : Qt::Dialog;
     flags |= Qt::CustomizeWindowHint;
-    if ((dialog.style & WS_CAPTION) == WS_CAPTION)
+    if ((dialog.style & WS_CAPTION) == WS_CAPTION) {
         flags |= Qt::WindowTitleHint;
-    if (dialog.style & WS_SYSMENU)
+    }
+    if (dialog.style & WS_SYSMENU) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (dialog.style & WS_MINIMIZEBOX)
+    }
+    if (dialog.style & WS_MINIMIZEBOX) {
         flags |= Qt::WindowMinimizeButtonHint;
-    if (dialog.style & WS_MAXIMIZEBOX)
+    }
+    if (dialog.style & WS_MAXIMIZEBOX) {
         flags |= Qt::WindowMaximizeButtonHint;
+    }
     return flags;
 }
 
@@ -86,18 +90,21 @@ WindowHost::WindowHost(CDialog& dialog, const DialogTemplate& dialogTemplate)
         m_controls.emplace(control.id, widget);  // the first of a repeated id wins
         widgets.push_back(widget);
         if (widget->focusPolicy() != Qt::NoFocus) {
-            if (previousFocusable)
+            if (previousFocusable) {
                 QWidget::setTabOrder(previousFocusable, widget);
+            }
             previousFocusable = widget;
         }
         const auto id = static_cast<UINT>(control.id);
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             QObject::connect(button, &QPushButton::clicked, m_widget, [this, id] { Command(id); });
-            if (button->isDefault() && m_defaultButton == nullptr)
+            if (button->isDefault() && m_defaultButton == nullptr) {
                 m_defaultButton = button;
+            }
         }
-        if (auto* tree = qobject_cast<QTreeView*>(widget))
+        if (auto* tree = qobject_cast<QTreeView*>(widget)) {
             ConnectTree(tree, id);
+        }
     }
     FitLabels(widgets, frame.width());
     NameControls(dialogTemplate.controls, widgets);
@@ -124,14 +131,17 @@ QWidget* WindowHost::Control(int id) const {
 void WindowHost::InitDialog() {
     BOOL focusFirst = TRUE;
     RunCommand([&] { focusFirst = m_dialog.OnInitDialog(); });
-    if (!focusFirst || m_ended)
+    if (!focusFirst || m_ended) {
         return;
+    }
     QWidget* first = m_widget->nextInFocusChain();
     while (first != m_widget &&
-           (!(first->focusPolicy() & Qt::TabFocus) || !first->isEnabled() || first->isHidden()))
+           (!(first->focusPolicy() & Qt::TabFocus) || !first->isEnabled() || first->isHidden())) {
         first = first->nextInFocusChain();
-    if (first != m_widget)
+    }
+    if (first != m_widget) {
         first->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void WindowHost::Place() {
@@ -141,8 +151,9 @@ void WindowHost::Place() {
     }
     const QScreen* screen =
         m_widget->screen() ? m_widget->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    if (screen == nullptr) {
         return;
+    }
     const QRect area = screen->availableGeometry();
     const QSize size = m_widget->size();
     m_widget->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
@@ -181,8 +192,9 @@ bool WindowHost::HeldOff() const {
 }
 
 void WindowHost::Command(UINT id) {
-    if (HeldOff())
+    if (HeldOff()) {
         return;
+    }
     MessageArgs args;
     DispatchCommand(m_dialog, WM_COMMAND, BN_CLICKED, id, args);
 }
@@ -192,13 +204,15 @@ void WindowHost::DefaultCommand() {
         Command(IDOK);
         return;
     }
-    if (m_defaultButton->isEnabled() && m_defaultButton->isVisible())
+    if (m_defaultButton->isEnabled() && m_defaultButton->isVisible()) {
         m_defaultButton->click();
+    }
 }
 
 LRESULT WindowHost::Notify(UINT id, int code) {
-    if (HeldOff())
+    if (HeldOff()) {
         return 0;
+    }
     NMHDR header;
     header.hwndFrom = Control(static_cast<int>(id));
     header.idFrom = id;
@@ -210,14 +224,17 @@ LRESULT WindowHost::Notify(UINT id, int code) {
 }
 
 void WindowHost::Help() {
-    if (HeldOff())
+    if (HeldOff()) {
         return;
+    }
     MessageArgs args;
     RunCommand([&] {
-        if (m_dialog.Dispatch(WM_COMMAND, 0, ID_HELP, args))
+        if (m_dialog.Dispatch(WM_COMMAND, 0, ID_HELP, args)) {
             return;
-        if (CWinApp* app = AfxGetApp())
+        }
+        if (CWinApp* app = AfxGetApp()) {
             app->Dispatch(WM_COMMAND, 0, ID_HELP, args);
+        }
     });
 }
 
@@ -230,8 +247,9 @@ bool WindowHost::Paint(QPaintEvent* event) {
 }
 
 bool WindowHost::PaintAsUsual() {
-    if (m_paintEvent == nullptr)
+    if (m_paintEvent == nullptr) {
         return false;
+    }
     m_widget->PaintAsUsual(m_paintEvent);
     return true;
 }
@@ -251,14 +269,16 @@ void WindowHost::ConnectTree(QTreeView* tree, UINT id) {
 // Qt tells only after the fact; a handler that refuses in ITEMEXPANDING gets the change undone.
 void WindowHost::ExpansionChanged(QTreeView* tree, UINT id, const QModelIndex& index,
                                   bool expanded) {
-    if (m_undoingExpansion)
+    if (m_undoingExpansion) {
         return;
+    }
     if (Notify(id, TVN_ITEMEXPANDINGA) != 0) {
         m_undoingExpansion = true;
-        if (expanded)
+        if (expanded) {
             tree->collapse(index);
-        else
+        } else {
             tree->expand(index);
+        }
         m_undoingExpansion = false;
         return;
     }
@@ -271,8 +291,9 @@ HICON WindowHost::SetIcon(HICON icon, bool big) {
     slot = icon;
     QIcon combined = IconOf(m_bigIcon ? m_bigIcon : m_smallIcon);
     if (m_bigIcon && m_smallIcon && m_bigIcon != m_smallIcon) {
-        for (const QImage& image : m_smallIcon->images)
+        for (const QImage& image : m_smallIcon->images) {
             combined.addPixmap(QPixmap::fromImage(image));
+        }
     }
     m_widget->setWindowIcon(combined);
     return previous;

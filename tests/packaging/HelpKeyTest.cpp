@@ -22,8 +22,9 @@ namespace {
 QList<QWidget*> HelpWindows() {
     QList<QWidget*> found;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == "KorvanderHelp" && window->isVisible())
+        if (window->objectName() == "KorvanderHelp" && window->isVisible()) {
             found.append(window);
+        }
     }
     return found;
 }
@@ -53,8 +54,9 @@ class HelpKeyTest : public kvtest::AppTest<> {
 protected:
     void SetUp() override { kvtest::PointClientAt(m_folder / "no-server.sock"); }
     void TearDown() override {
-        for (QWidget* window : HelpWindows())
+        for (QWidget* window : HelpWindows()) {
             window->close();
+        }
         Settle();
     }
 };
@@ -94,8 +96,10 @@ TEST_F(HelpKeyTest, F1WithAModifierIsNotHelp) {
     CPanelDlg dialog;
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
     QWidget* edit = DialogTestAccess::Control(dialog, IDC_SERVER_PATH);
-    for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+    for (Qt::KeyboardModifier modifier :
+         {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
         QTest::keyClick(edit, Qt::Key_F1, modifier);
+    }
     EXPECT_TRUE(HelpWindows().empty());
 }
 

@@ -42,9 +42,10 @@ void ExpectSamePixels(const QImage& icon, const QImage& image, int scale, bool e
             const std::uint32_t want = icon.pixel(x / scale, y / scale);
             const std::uint32_t got = image.pixel(x, y);
             const bool same = exactColour || (want >> 24) != 0 ? got == want : (got >> 24) == 0;
-            if (!same && ++differing <= 5)
+            if (!same && ++differing <= 5) {
                 ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << got
                               << ", the icon's is " << want;
+            }
         }
     }
     EXPECT_EQ(differing, 0);

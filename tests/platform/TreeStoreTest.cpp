@@ -69,11 +69,13 @@ TEST(TreeStore, CopiesTextsOfEveryLength) {
         ids.push_back(store.Append(TreeStore::kTop, buffer, false));
         buffer.assign(buffer.size(), '#');  // the caller reuses its buffer at once
     }
-    for (int round = 0; round < 3000; ++round)  // fill several chunks after them
+    for (int round = 0; round < 3000; ++round) {  // fill several chunks after them
         store.Append(TreeStore::kTop, "filler text of a usual length", false);
-    for (std::size_t i = 0; i < lengths.size(); ++i)
+    }
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
         EXPECT_EQ(store.Text(ids[i]), std::string(lengths[i], static_cast<char>('a' + i)))
             << "item " << i;
+    }
 }
 
 TEST(TreeStore, ClearEmptiesRestartsIdsAndTellsTheObserver) {
@@ -83,8 +85,9 @@ TEST(TreeStore, ClearEmptiesRestartsIdsAndTellsTheObserver) {
     store.SetObserver(&observer);
 
     const auto parent = store.Append(TreeStore::kTop, "db", true);
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 10000; ++i) {
         store.Append(parent, "column line " + std::to_string(i), false);
+    }
     EXPECT_EQ(observer.appended, 10001);
 
     store.Clear();

@@ -67,8 +67,9 @@ TEST(FileFilter, BarSeparatedPairsBecomeQtNameFilters) {
         {"", {}},
         {nullptr, {}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ParseFileFilter(c.filter), c.expected) << (c.filter ? c.filter : "(null)");
+    }
 }
 
 TEST(FileDialog, TheAnswererGetsTheRequestAsPassed) {
@@ -104,8 +105,9 @@ TEST(FileDialog, TheQtDialogStartsAtTheGivenFileAndReturnsTheChoice) {
         auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (shown == nullptr) {
             ADD_FAILURE() << "no file dialog";
-            if (QWidget* other = QApplication::activeModalWidget())
+            if (QWidget* other = QApplication::activeModalWidget()) {
                 other->close();
+            }
             return;
         }
         EXPECT_TRUE(shown->testOption(QFileDialog::DontUseNativeDialog));

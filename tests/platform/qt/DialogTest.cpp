@@ -158,8 +158,9 @@ TEST_F(OpenDialogTest, AFileErrorInAHandlerShowsOneStandardReport) {
 
 QWidget* HelpWindow() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == "KorvanderHelp" && window->isVisible())
+        if (window->objectName() == "KorvanderHelp" && window->isVisible()) {
             return window;
+        }
     }
     return nullptr;
 }

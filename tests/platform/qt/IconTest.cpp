@@ -16,8 +16,9 @@ constexpr QRgb kBrightRed = 0xFFFF0000;
 bool HasInkInRows(const QImage& image, int firstRow, int endRow) {
     for (int y = firstRow; y < endRow; ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) != 0)
+            if (qAlpha(image.pixel(x, y)) != 0) {
                 return true;
+            }
         }
     }
     return false;
@@ -42,8 +43,9 @@ TEST(Icons, TheProgramIconIsRedLettersOnATransparentGround) {
             }
         }
         const int w = image.width() - 1, h = image.height() - 1;
-        for (QPoint corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)})
+        for (QPoint corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)}) {
             EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+        }
         // "My" above "Sql": ink in both halves.
         EXPECT_TRUE(HasInkInRows(image, 0, image.height() / 2));
         EXPECT_TRUE(HasInkInRows(image, image.height() / 2, image.height()));

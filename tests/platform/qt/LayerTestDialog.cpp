@@ -21,8 +21,9 @@ ON_NOTIFY(NM_DBLCLK, IDC_TREE, OnTreeNotify)
 END_MESSAGE_MAP()
 
 void LayerTestDialog::DoDataExchange(CDataExchange* dx) {
-    if (attachTree)
+    if (attachTree) {
         DDX_Control(dx, IDC_TREE, m_tree);
+    }
     DDX_Text(dx, IDC_NAME, m_strName);
     DDX_Text(dx, IDC_STATUS, m_strStatus);
 }
@@ -30,8 +31,9 @@ void LayerTestDialog::DoDataExchange(CDataExchange* dx) {
 BOOL LayerTestDialog::OnInitDialog() {
     ++initCalls;
     CDialog::OnInitDialog();
-    if (endInInit)
+    if (endInInit) {
         EndDialog(IDCANCEL);
+    }
     return TRUE;
 }
 

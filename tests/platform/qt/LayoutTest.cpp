@@ -20,9 +20,10 @@ TEST(DialogUnits, MulDivRoundsHalvesAwayFromZero) {
         {7, 6, 4, 11},   {5, 6, 4, 8},   {1, 2, 4, 1}, {3, 13, 8, 5},  {462, 7, 4, 809},
         {-7, 6, 4, -11}, {-1, 2, 4, -1}, {0, 9, 4, 0}, {10, 1, 0, -1},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(MulDiv(c.value, c.numerator, c.denominator), c.expected)
             << c.value << "*" << c.numerator << "/" << c.denominator;
+    }
 }
 
 // The horizontal unit is the letters' average width rounded half up; the vertical one is the
@@ -42,9 +43,10 @@ TEST(DialogUnits, BaseUnitsFromTheAlphabetWidthAndFontHeight) {
         {25, 13, 6, 13},   // below 0.5 wide: the fallback
         {0, 13, 6, 13},   {-52, 13, 6, 13}, {312, 0, 6, 13},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(BaseUnitsFrom(c.alphabetWidth, c.fontHeight), (DialogBaseUnits{c.x, c.y}))
             << c.alphabetWidth << " wide, " << c.fontHeight << " high";
+    }
 }
 
 TEST(DialogUnits, AFontIsMeasuredByItsLettersAndHeight) {
@@ -82,9 +84,10 @@ TEST_F(OpenDialogTest, ControlsArePlacedInDialogUnitsOfTheDialogsFont) {
         {IDC_STATUS, 7, 27, 133, 9},      {IDC_TREE, 7, 57, 187, 40},
         {IDOK, 75, 101, 50, 15},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Control(c.id)->geometry(), QRect(x(c.dx), y(c.dy), x(c.dcx), y(c.dcy)))
             << "control " << c.id;
+    }
     EXPECT_EQ(Window()->size(), QSize(x(201), y(123)));
 }
 

@@ -58,8 +58,9 @@ protected:
 
     void TearDown() override {
         m_notifier.reset();
-        if (m_connection != nullptr)
+        if (m_connection != nullptr) {
             SmcCloseConnection(m_connection, 0, nullptr);
+        }
         m_manager.closeWriteChannel();
         m_manager.waitForFinished(5000);
     }

@@ -67,8 +67,9 @@ protected:
             index = {};
             for (int row = 0; row < view->model()->rowCount(parent); ++row) {
                 const QModelIndex child = view->model()->index(row, 0, parent);
-                if (child.data().toString() == QString::fromUtf8(text))
+                if (child.data().toString() == QString::fromUtf8(text)) {
                     index = child;
+                }
             }
         }
         return index;
@@ -89,8 +90,9 @@ protected:
     QStringList VisibleRows() const {
         QStringList rows;
         for (QModelIndex index = view->model()->index(0, 0); index.isValid();
-             index = view->indexBelow(index))
+             index = view->indexBelow(index)) {
             rows << index.data().toString();
+        }
         return rows;
     }
 
@@ -179,14 +181,19 @@ protected:
         QStringList shown;
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr)
+            if (menu == nullptr) {
                 return;
-            for (QAction* action : menu->actions())
-                if (action->isEnabled())
+            }
+            for (QAction* action : menu->actions()) {
+                if (action->isEnabled()) {
                     shown << action->text();
-            for (QAction* action : menu->actions())
-                if (action->text() == entry)
+                }
+            }
+            for (QAction* action : menu->actions()) {
+                if (action->text() == entry) {
                     menu->setActiveAction(action);
+                }
+            }
             QTest::keyClick(menu, Qt::Key_Return);
         });
         const std::string way = GetParam();
@@ -228,8 +235,9 @@ TEST_F(TreeActionsTest, ExpandAllShowsEveryItemInOrderAndCollapseAllOnlyTheTop) 
     const HTREEITEM processes = dialog.m_tree.GetNextSiblingItem(
         dialog.m_tree.GetNextSiblingItem(dialog.m_tree.GetRootItem()));
     QStringList expected = QString::fromUtf8(kBranch).split(QLatin1Char('\n'));
-    for (QString& line : expected)
+    for (QString& line : expected) {
         line = line.trimmed();
+    }
     expected.prepend(QStringLiteral("Uptime: 42"));
     expected << QStringLiteral("MySQL Processes");
     for (int process = 0; process < 200; ++process) {

@@ -125,8 +125,9 @@ TEST_F(TreeViewTest, ABurstOfInsertionsReachesTheViewAsOneReset) {
     QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
     const HTREEITEM top = Insert(dialog.m_tree, TVI_ROOT, "top", true);
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         Insert(dialog.m_tree, i % 2 ? top : TVI_ROOT, "item", false);
+    }
     // Until the view has been told, it sees the structure it knew.
     EXPECT_EQ(model->rowCount(), 0);
     EXPECT_EQ(resets.count(), 0);
@@ -140,8 +141,9 @@ TEST_F(TreeViewTest, ABurstOfInsertionsReachesTheViewAsOneReset) {
 
     // A second burst onto a shown tree keeps what the user expanded.
     view->expand(Row(0));
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 1000; ++i) {
         Insert(dialog.m_tree, top, "more", false);
+    }
     EXPECT_EQ(model->rowCount(Row(0)), 50000);
     QCoreApplication::processEvents();
     EXPECT_EQ(layouts.count(), 1);
@@ -165,8 +167,9 @@ TEST_F(TreeViewTest, ALeafThatLaterGetsChildrenCanBeExpanded) {
 }
 
 TEST_F(TreeViewTest, DeletingAllItemsIsOneResetEvenWithInsertionsPending) {
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         Insert(dialog.m_tree, TVI_ROOT, "item", false);
+    }
     QCoreApplication::processEvents();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     Insert(dialog.m_tree, TVI_ROOT, "not yet shown", false);
@@ -238,8 +241,9 @@ TEST_F(TreeViewTest, ClicksAndDoubleClicksAreNotified) {
     dialog.notifications.clear();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
     std::vector<int> codes;
-    for (const NMHDR& header : dialog.notifications)
+    for (const NMHDR& header : dialog.notifications) {
         codes.push_back(header.code);
+    }
     EXPECT_NE(std::find(codes.begin(), codes.end(), NM_DBLCLK), codes.end());
 
     dialog.notifications.clear();

@@ -74,15 +74,18 @@ void Forget(Client* client) {
 // otherwise every client is told to die, a moment later. A client that leaves on its own
 // first is recorded as closing its connection rather than as one that a Die did not reach.
 void FinishShutdownIfAnswered() {
-    if (!g_shutdown)
+    if (!g_shutdown) {
         return;
+    }
     for (Client* client : g_clients) {
-        if (client->saving && !client->done)
+        if (client->saving && !client->done) {
             return;
+        }
     }
     g_shutdown = false;
-    for (Client* client : g_clients)
+    for (Client* client : g_clients) {
         client->saving = false;
+    }
     if (g_shutdownCancelled) {
         Record("shutdown-cancelled-complete");
         return;
@@ -108,8 +111,9 @@ void SendDie() {
             ConnectionLost(ice);
             continue;
         }
-        if (std::find(g_clients.begin(), g_clients.end(), client) == g_clients.end())
+        if (std::find(g_clients.begin(), g_clients.end(), client) == g_clients.end()) {
             continue;
+        }
         SmsDie(client->sms);
         Record("die-sent %s", client->id.c_str());
     }
@@ -180,14 +184,16 @@ void OnCloseConnection(SmsConn sms, SmPointer data, int count, char** reasons) {
 }
 
 void OnSetProperties(SmsConn, SmPointer, int count, SmProp** properties) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         SmFreeProperty(properties[i]);
+    }
     std::free(properties);
 }
 
 void OnDeleteProperties(SmsConn, SmPointer, int count, char** names) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         std::free(names[i]);
+    }
     std::free(names);
 }
 
@@ -260,8 +266,9 @@ void SaveYourselfAll(int saveType, int interactStyle = SmInteractStyleAny) {
 // A client whose connection broke without a close: it died or was killed.
 void ConnectionLost(IceConn ice) {
     for (Client* client : g_clients) {
-        if (client->ice != ice)
+        if (client->ice != ice) {
             continue;
+        }
         Record("connection-lost %s", client->id.c_str());
         SmsCleanUp(client->sms);
         Forget(client);
@@ -329,8 +336,9 @@ int main(int argc, char** argv) {
             // Linux binds the abstract name too ("host:@/path"); clients are given the path.
             std::string address = id;
             const std::string::size_type at = address.find(":@/");
-            if (at != std::string::npos)
+            if (at != std::string::npos) {
                 address.erase(at + 1, 1);
+            }
             Record("listening %s", address.c_str());
         }
         std::free(id);
@@ -344,13 +352,16 @@ int main(int argc, char** argv) {
     for (;;) {
         std::vector<pollfd> fds;
         fds.push_back({STDIN_FILENO, POLLIN, 0});
-        for (IceListenObj listener : local)
+        for (IceListenObj listener : local) {
             fds.push_back({IceGetListenConnectionNumber(listener), POLLIN, 0});
+        }
         std::vector<IceConn> connections(g_pending);
-        for (Client* client : g_clients)
+        for (Client* client : g_clients) {
             connections.push_back(client->ice);
-        for (IceConn ice : connections)
+        }
+        for (IceConn ice : connections) {
             fds.push_back({IceConnectionNumber(ice), POLLIN, 0});
+        }
         int timeout = -1;
         if (g_dieDue) {
             timeout = static_cast<int>(std::max<long>(
@@ -362,14 +373,16 @@ int main(int argc, char** argv) {
             SendDie();
             continue;
         }
-        if (ready < 0)
+        if (ready < 0) {
             continue;
+        }
 
         if (fds[0].revents != 0) {
             char buffer[256];
             const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got <= 0)
+            if (got <= 0) {
                 break;
+            }
             input.append(buffer, static_cast<size_t>(got));
             std::string::size_type end;
             bool goOn = true;
@@ -377,23 +390,28 @@ int main(int argc, char** argv) {
                 goOn = HandleCommand(input.substr(0, end));
                 input.erase(0, end + 1);
             }
-            if (!goOn)
+            if (!goOn) {
                 break;
+            }
         }
         for (size_t i = 0; i < local.size(); ++i) {
-            if (fds[1 + i].revents == 0)
+            if (fds[1 + i].revents == 0) {
                 continue;
+            }
             IceAcceptStatus status;
             IceConn ice = IceAcceptConnection(local[i], &status);
-            if (ice != nullptr && status == IceAcceptSuccess)
+            if (ice != nullptr && status == IceAcceptSuccess) {
                 g_pending.push_back(ice);
+            }
         }
         for (size_t i = 0; i < connections.size(); ++i) {
-            if (fds[1 + local.size() + i].revents == 0)
+            if (fds[1 + local.size() + i].revents == 0) {
                 continue;
+            }
             IceConn ice = connections[i];
-            if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError)
+            if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError) {
                 ConnectionLost(ice);
+            }
         }
     }
     IceFreeListenObjs(count, listeners);

@@ -14,8 +14,9 @@ class ScaleTest : public PanelDialogTest {
 protected:
     void SetUp() override {
         PanelDialogTest::SetUp();
-        if (qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("2"))
+        if (qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("2")) {
             GTEST_SKIP() << "run with QT_SCALE_FACTOR=2, as ctest does";
+        }
         CPanelDlg& dialog = Open();
         window = DialogTestAccess::Window(dialog);
         // Long texts of each kind the tree holds.
