@@ -15,29 +15,12 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/Descriptor.h"
 #include "platform/Wait.h"
 
 namespace {
 
 constexpr size_t kErrorOutputLimit = 4096;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    void Reset(int fd = -1) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // The child's 0-2 are rearranged by the spawn; a pipe end down there would be overwritten
 // before it is moved.

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <exception>
 #include <thread>
+
+#include "platform/Descriptor.h"
 
 namespace {
 
@@ -18,6 +21,21 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSliceMs = 10;
 
 WaitIdleHook g_idleHook = nullptr;
+std::atomic<bool> g_leaveRequested = false;
+
+// The next slice: the hook's interval while there is a hook, else all the time that is left.
+int SliceMs(int timeoutMs, Clock::time_point deadline) {
+    int slice = g_idleHook != nullptr ? kSliceMs : -1;
+    if (timeoutMs < 0) {
+        return slice;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+        return 0;
+    }
+    return slice < 0 ? static_cast<int>(left) : std::min<int>(slice, static_cast<int>(left));
+}
 
 }  // namespace
 
@@ -25,23 +43,28 @@ void SetWaitIdleHook(WaitIdleHook hook) {
     g_idleHook = hook;
 }
 
-short WaitForDescriptor(int fd, short events, int timeoutMs) {
+void RequestLeave() {
+    g_leaveRequested = true;
+}
+
+bool LeaveRequested() {
+    return g_leaveRequested;
+}
+
+void ClearLeaveRequest() {
+    g_leaveRequested = false;
+}
+
+namespace {
+
+short WaitReady(int fd, short events, int timeoutMs, bool leavable) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        int slice = g_idleHook != nullptr ? kSliceMs : -1;
-        if (timeoutMs >= 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                    .count();
-            if (left <= 0) {
-                slice = 0;
-            } else {
-                slice = slice < 0 ? static_cast<int>(left)
-                                  : std::min<int>(slice, static_cast<int>(left));
-            }
+        if (leavable && LeaveRequested()) {
+            return 0;
         }
         pollfd entry{fd, events, 0};
-        const int ready = poll(&entry, 1, slice);
+        const int ready = poll(&entry, fd >= 0 ? 1 : 0, SliceMs(timeoutMs, deadline));
         if (ready > 0) {
             return entry.revents;
         }
@@ -57,9 +80,19 @@ short WaitForDescriptor(int fd, short events, int timeoutMs) {
     }
 }
 
-void WaitForWork(const std::function<void()>& work) {
-    const int done = eventfd(0, EFD_CLOEXEC);
-    if (done < 0) {
+}  // namespace
+
+short WaitForDescriptor(int fd, short events, int timeoutMs) {
+    return WaitReady(fd, events, timeoutMs, true);
+}
+
+void WaitMilliseconds(int ms) {
+    WaitForDescriptor(-1, 0, std::max(ms, 0));
+}
+
+void WaitForWork(const std::function<void()>& work, const std::function<void()>& abandon) {
+    const Descriptor done(eventfd(0, EFD_CLOEXEC));
+    if (!done.valid()) {
         work();  // no descriptor to wait on: block rather than fail the command
         return;
     }
@@ -71,11 +104,17 @@ void WaitForWork(const std::function<void()>& work) {
             failure = std::current_exception();
         }
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(done, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = write(done.get(), &one, sizeof one);
     });
-    WaitForDescriptor(done, POLLIN);
+    if (!(WaitForDescriptor(done.get(), POLLIN) & POLLIN)) {
+        // Left. The work cannot be dropped while it may use the caller's variables: it is cut
+        // short where that is possible, and its end is still waited for.
+        if (LeaveRequested() && abandon) {
+            abandon();
+        }
+        WaitReady(done.get(), POLLIN, -1, false);
+    }
     helper.join();
-    close(done);
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
@@ -20,29 +22,26 @@ using Clock = std::chrono::steady_clock;
 // still repaint within 50 ms; handling no events costs a few microseconds.
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 
+// What the user does to a window, as opposed to what the program or the system does to it.
 bool IsUserInput(const QEvent* event) {
     switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
         case QEvent::Drop:
             return true;
         case QEvent::Close:
             return event->spontaneous();  // the close box, not the program closing a window
         default:
-            return false;
+            return event->isInputEvent();
     }
+}
+
+bool IsEscape(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Escape &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 // Swallows input to the windows that were open when the command began; boxes the command
@@ -62,17 +61,27 @@ public:
         }
     }
 
+    // A close the user asked for while the command could be left, to carry out at its end.
+    QPointer<QWidget> m_closeAfter;
+
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
         if (IsUserInput(event)) {
-            return IsBlocked(target);
+            QWidget* blocked = BlockedWindow(target);
+            if (blocked != nullptr && (IsEscape(event) || event->type() == QEvent::Close)) {
+                Leave(blocked, event->type() == QEvent::Close);
+            }
+            return blocked != nullptr;
         }
         TrackNewDialog(target, event);
         return false;
     }
 
 private:
-    bool IsBlocked(QObject* target) const {
+    void Leave(QWidget* window, bool close);
+
+    // The window, open when the command began, that `target` belongs to; null for others.
+    QWidget* BlockedWindow(QObject* target) const {
         QWidget* window = nullptr;
         if (auto* widget = qobject_cast<QWidget*>(target)) {
             window = widget->window();
@@ -83,11 +92,13 @@ private:
             }
             if (blocked == window ||
                 (target->isWindowType() && blocked->windowHandle() == target)) {
-                return true;
+                return blocked;
             }
         }
-        return false;
+        return nullptr;
     }
+
+    bool IsBlocked(QObject* target) const { return BlockedWindow(target) != nullptr; }
 
     void TrackNewDialog(QObject* target, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(target);
@@ -110,6 +121,7 @@ private:
 
 struct BusyState {
     int depth = 0;
+    Leaving leaving = Leaving::never;
     Clock::time_point lastPump;
     InputBlocker* blocker = nullptr;
     std::vector<std::function<void()>> deferred;
@@ -124,6 +136,26 @@ bool HaveWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+void InputBlocker::Leave(QWidget* window, bool close) {
+    if (State().leaving == Leaving::never) {
+        return;
+    }
+    RequestLeave();
+    if (close) {
+        m_closeAfter = window;
+    }
+}
+
+// After the whole command: the handler that opened the busy mode has returned, so the window
+// shows its outcome before a deferred close or question.
+void RunAfterCommand(std::function<void()> work) {
+    if (QCoreApplication::instance() == nullptr) {
+        work();
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+}
+
 void Begin(BusyState& state) {
     state.lastPump = Clock::now();
     if (HaveWidgets()) {
@@ -135,21 +167,33 @@ void Begin(BusyState& state) {
 
 void End(BusyState& state) {
     SetWaitIdleHook(nullptr);
+    ClearLeaveRequest();
+    QPointer<QWidget> closeAfter;
     if (state.blocker != nullptr) {
+        closeAfter = state.blocker->m_closeAfter;
         delete state.blocker;
         state.blocker = nullptr;
         QApplication::restoreOverrideCursor();
     }
     std::vector<std::function<void()>> tasks = std::exchange(state.deferred, {});
-    for (const std::function<void()>& task : tasks) {
-        task();
+    if (closeAfter == nullptr && tasks.empty()) {
+        return;
     }
+    RunAfterCommand([closeAfter, tasks = std::move(tasks)] {
+        if (closeAfter != nullptr) {
+            closeAfter->close();
+        }
+        for (const std::function<void()>& task : tasks) {
+            task();
+        }
+    });
 }
 
 }  // namespace
 
-BusyScope::BusyScope() {
+BusyScope::BusyScope(Leaving leaving) : m_outerLeaving(State().leaving) {
     BusyState& state = State();
+    state.leaving = leaving;
     if (state.depth++ == 0) {
         Begin(state);
     }
@@ -157,6 +201,7 @@ BusyScope::BusyScope() {
 
 BusyScope::~BusyScope() {
     BusyState& state = State();
+    state.leaving = m_outerLeaving;
     if (--state.depth == 0) {
         End(state);
     }
@@ -177,6 +222,14 @@ void KeepWindowAlive() {
 
 bool IsBusy() {
     return State().depth > 0;
+}
+
+bool LeaveForEndOfSession() {
+    if (!IsBusy() || State().leaving != Leaving::byUserOrEndOfSession) {
+        return false;
+    }
+    RequestLeave();
+    return true;
 }
 
 void RunWhenIdle(std::function<void()> task) {

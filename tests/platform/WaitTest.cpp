@@ -15,6 +15,13 @@ void CountIdle() {
     ++g_idleCalls;
 }
 
+// The user leaves the command at the third slice, as Escape would from the window's events.
+void LeaveAtThirdSlice() {
+    if (++g_idleCalls == 3) {
+        RequestLeave();
+    }
+}
+
 class WaitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -23,8 +30,11 @@ protected:
     }
     void TearDown() override {
         SetWaitIdleHook(nullptr);
+        ClearLeaveRequest();
         close(m_pipe[0]);
-        close(m_pipe[1]);
+        if (m_pipe[1] >= 0) {
+            close(m_pipe[1]);
+        }
     }
     int m_pipe[2] = {-1, -1};
 };
@@ -62,6 +72,53 @@ TEST_F(WaitTest, WorkRunsOnAnotherThreadWhileTheHookRuns) {
 
 TEST_F(WaitTest, AnExceptionOfTheWorkReachesTheCaller) {
     EXPECT_THROW(WaitForWork([] { throw std::runtime_error("failed"); }), std::runtime_error);
+}
+
+TEST_F(WaitTest, SleepsTheWholeTimeUnlessLeft) {
+    SetWaitIdleHook(&CountIdle);
+    auto start = std::chrono::steady_clock::now();
+    WaitMilliseconds(100);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_GE(g_idleCalls, 3);
+
+    g_idleCalls = 0;
+    SetWaitIdleHook(&LeaveAtThirdSlice);
+    start = std::chrono::steady_clock::now();
+    WaitMilliseconds(10000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Once left, every wait of the command returns at once, whatever it waits for.
+TEST_F(WaitTest, ALeftWaitReturnsZeroAndSoDoTheNextOnes) {
+    SetWaitIdleHook(&LeaveAtThirdSlice);
+    EXPECT_EQ(WaitForDescriptor(m_pipe[0], POLLIN), 0);
+    EXPECT_EQ(g_idleCalls, 3);
+    EXPECT_EQ(WaitForDescriptor(m_pipe[0], POLLIN, 5000), 0);
+    EXPECT_EQ(g_idleCalls, 3);
+    ClearLeaveRequest();
+    ASSERT_EQ(write(m_pipe[1], "x", 1), 1);
+    EXPECT_TRUE(WaitForDescriptor(m_pipe[0], POLLIN) & POLLIN);
+}
+
+// The work blocks on a pipe nobody writes to; leaving closes its writing end, which ends the
+// blocking read, and the work's end is still waited for.
+TEST_F(WaitTest, LeavingAbandonsTheWorkAndWaitsForItsEnd) {
+    SetWaitIdleHook(&LeaveAtThirdSlice);
+    int abandons = 0;
+    bool workEnded = false;
+    WaitForWork(
+        [&] {
+            char byte = 0;
+            EXPECT_EQ(read(m_pipe[0], &byte, 1), 0);
+            workEnded = true;
+        },
+        [&] {
+            ++abandons;
+            close(m_pipe[1]);
+            m_pipe[1] = -1;
+        });
+    EXPECT_EQ(abandons, 1);
+    EXPECT_TRUE(workEnded);
 }
 
 }  // namespace

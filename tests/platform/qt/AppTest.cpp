@@ -173,7 +173,8 @@ TEST(SessionEnd, AStopSignalDuringALongCommandIsAnsweredWhenItEnds) {
         EXPECT_EQ(dialog.endSessionQueries, 0);
         EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
     }
-    EXPECT_EQ(dialog.endSessionQueries, 1);
+    EXPECT_EQ(dialog.endSessionQueries, 0) << "asked before the handler of the command returned";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.endSessionQueries == 1; }));
     EXPECT_EQ(DialogTestAccess::EndCode(dialog), IDCANCEL);
 }
 

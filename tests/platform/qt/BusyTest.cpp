@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <string>
 #include <thread>
+
+#include "platform/Wait.h"
 
 namespace {
 
@@ -88,19 +93,98 @@ TEST(Busy, KeepWindowAliveHandlesEventsOnlyWhileBusy) {
     }
 }
 
-TEST(Busy, RunWhenIdleWaitsForTheEndOfTheCommand) {
+// A deferred request is answered after the handler that ran the command has returned, so that
+// whatever the handler does after its busy part (refreshing the status line) shows first.
+TEST(Busy, RunWhenIdleWaitsForTheEndOfTheWholeCommand) {
     int runs = 0;
     RunWhenIdle([&] { ++runs; });
     EXPECT_EQ(runs, 1);
+    bool handlerDone = false;
     {
         BusyScope busy;
         RunWhenIdle([&] {
             EXPECT_FALSE(IsBusy());
+            EXPECT_TRUE(handlerDone);
             ++runs;
         });
         EXPECT_EQ(runs, 1);
     }
+    handlerDone = true;
+    EXPECT_EQ(runs, 1);
+    QCoreApplication::processEvents();
     EXPECT_EQ(runs, 2);
+}
+
+void PressEscape(QWidget& window) {
+    QTest::keyClick(&window, Qt::Key_Escape);
+}
+
+// The close box, as the window system delivers it.
+void PressCloseBox(QWidget& window) {
+    QCloseEvent close;
+    // QTest's way of delivering an event as the system does (sendEvent would unmark it).
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QCoreApplication::instance()->notify(&window, &close);
+}
+
+struct LeaveCase {
+    const char* name;
+    Leaving leaving;
+    void (*press)(QWidget&);
+    bool leaves;
+    bool closesAfter;
+};
+
+class BusyLeave : public ::testing::TestWithParam<LeaveCase> {};
+
+// Escape and the close box leave a command that allows it, and nothing else does; a close is
+// carried out once the whole command has ended, an Escape only stops the command.
+TEST_P(BusyLeave, PressDuringTheCommand) {
+    const LeaveCase& c = GetParam();
+    Window window;
+    bool leftDuringCommand = false;
+    {
+        BusyScope busy(c.leaving);
+        c.press(window.widget);
+        QTest::mouseClick(window.button, Qt::LeftButton);
+        leftDuringCommand = LeaveRequested();
+        EXPECT_TRUE(window.widget.isVisible()) << "closed in the middle of the command";
+    }
+    EXPECT_EQ(leftDuringCommand, c.leaves);
+    EXPECT_FALSE(LeaveRequested()) << "the request outlived its command";
+    EXPECT_EQ(window.clicks, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(!window.widget.isVisible(), c.closesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, BusyLeave,
+    ::testing::Values(LeaveCase{"EscapeHeldOff", Leaving::never, PressEscape, false, false},
+                      LeaveCase{"CloseHeldOff", Leaving::never, PressCloseBox, false, false},
+                      LeaveCase{"EscapeLeaves", Leaving::byUser, PressEscape, true, false},
+                      LeaveCase{"CloseLeavesThenCloses", Leaving::byUser, PressCloseBox, true,
+                                true},
+                      LeaveCase{"EscapeLeavesASessionCommand", Leaving::byUserOrEndOfSession,
+                                PressEscape, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Busy, OnlyACommandThatAllowsItIsLeftForTheEndOfTheSession) {
+    EXPECT_FALSE(LeaveForEndOfSession());
+    for (const Leaving leaving : {Leaving::never, Leaving::byUser}) {
+        BusyScope busy(leaving);
+        EXPECT_FALSE(LeaveForEndOfSession());
+        EXPECT_FALSE(LeaveRequested());
+    }
+    {
+        BusyScope busy(Leaving::byUserOrEndOfSession);
+        {
+            BusyScope inner;  // a part that must not be cut, such as a confirmation
+            EXPECT_FALSE(LeaveForEndOfSession());
+        }
+        EXPECT_TRUE(LeaveForEndOfSession());
+        EXPECT_TRUE(LeaveRequested());
+    }
+    EXPECT_FALSE(LeaveRequested());
 }
 
 }  // namespace
