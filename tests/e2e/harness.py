@@ -10,7 +10,7 @@ import tempfile
 import traceback
 from pathlib import Path
 
-from desktop import Desktop, E2EError, wait_until
+from desktop import Desktop, E2EError, run as run_program, wait_until
 from korvander import START_SERVER, STATUS_PREFIX, DemoServer, Korvander
 
 # No scenario may take longer; CTest's own time-out is the last resort.
@@ -60,6 +60,33 @@ class Scenario:
         path = self.args.artifacts / f"{self.name}-{self.shots:02d}-{label}.png"
         self.desktop.screenshot(path)
         print(f"  screenshot {path}")
+
+    def brightness(self, window, label):
+        """The window's mean grey level as it is on the screen, 0 for black and 1 for white,
+        from a screenshot of it kept with the artifacts."""
+        path = self.args.artifacts / f"{self.name}-{label}.png"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        run_program(["import", "-window", str(window), str(path)], self.desktop.env, timeout=30)
+        mean = float(run_program(["convert", str(path), "-colorspace", "Gray",
+                                  "-format", "%[fx:mean]", "info:"]))
+        print(f"  window {label}: mean grey {mean:.3f} ({path})")
+        return mean
+
+    def other_windows(self, window):
+        """The program's visible windows besides `window`: its message boxes and its help."""
+        return [w for w in self.desktop.visible_windows("Korvander") if w != window]
+
+    def open_row(self, a11y, node, key):
+        """Selects the tree row `node` with a click, then presses key on it: Right opens one
+        level, 'asterisk' everything under it. Only what is opened is shown to the bus."""
+        import accessibility
+
+        dialog = accessibility.find(a11y, "dialog", lambda text: text == "Korvander",
+                                    "'Korvander'")
+        dx, dy, _, _ = dialog.extents()
+        x, y, w, h = node.extents()
+        self.desktop.click(self.app.window, x - dx + w // 2, y - dy + h // 2)
+        self.desktop.press(self.app.window, key)
 
     def check(self, condition, message):
         if not condition:

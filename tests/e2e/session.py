@@ -115,12 +115,8 @@ def start_with_server(scenario, admin_body='exec "$admin" "$@"', running=True):
     return manager, app, window, runs
 
 
-def boxes(scenario, window):
-    return [w for w in scenario.desktop.visible_windows("Korvander") if w != window]
-
-
 def wait_for_box(scenario, window, what, timeout=20):
-    return wait_until(what, lambda: boxes(scenario, window), timeout)[0]
+    return wait_until(what, lambda: scenario.other_windows(window), timeout)[0]
 
 
 def wait_for_confirmation(scenario, a11y, window):

@@ -34,8 +34,7 @@ def body(scenario):
 
     scenario.desktop.press(window, "Escape")
     box = wait_until("the confirmation box on the way out",
-                     lambda: [w for w in scenario.desktop.visible_windows("Korvander")
-                              if w != window], 15)[0]
+                     lambda: scenario.other_windows(window), 15)[0]
     accessibility.find(a11y, "label", lambda text: text == CONFIRM_STOP, "asking to confirm")
     scenario.passed("leaving with the server counted as running asks to shut it down")
     scenario.screenshot("confirm-on-exit")

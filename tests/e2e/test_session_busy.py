@@ -9,7 +9,7 @@ import time
 
 import harness
 import accessibility
-from session import start_with_server, admin_runs, boxes, wait_for_confirmation
+from session import start_with_server, admin_runs, wait_for_confirmation
 from desktop import wait_until
 from korvander import SHOW_INFO, STOP_SERVER
 
@@ -40,7 +40,7 @@ def body(scenario):
         finally:
             os.kill(pid, signal.SIGCONT)
         scenario.check(early == [], f"nothing is answered while Show Info runs: {early}")
-        scenario.check(not boxes(scenario, window), "no box is shown while Show Info runs")
+        scenario.check(not scenario.other_windows(window), "no box is shown while Show Info runs")
         box = wait_for_confirmation(scenario, a11y, window)
         accessibility.find(a11y, "table cell", lambda text: text == "MySQL Status",
                            "with the whole tree")
@@ -58,9 +58,9 @@ def body(scenario):
         manager.logout()
         early = quiet(manager, mark, QUIET_SECONDS)
         scenario.check(early == [], f"nothing is answered while the box is open: {early}")
-        scenario.check(boxes(scenario, window) == [box], "no second box over the first")
+        scenario.check(scenario.other_windows(window) == [box], "no second box over the first")
         scenario.desktop.press(box, "Escape")
-        wait_until("the confirmation box to close", lambda: box not in boxes(scenario, window), 15)
+        wait_until("the confirmation box to close", lambda: box not in scenario.other_windows(window), 15)
         box = wait_for_confirmation(scenario, a11y, window)
         scenario.passed("the log-out asks its own question once the stop was declined")
         scenario.desktop.press(box, "Escape")

@@ -5,7 +5,7 @@ asking a second time."""
 
 import harness
 import accessibility
-from session import start_with_server, admin_runs, boxes, wait_for_box, wait_for_confirmation
+from session import start_with_server, admin_runs, wait_for_box, wait_for_confirmation
 from desktop import E2EError, wait_until
 from korvander import CONFIRM_STOP
 
@@ -22,7 +22,7 @@ def body(scenario):
         box = wait_for_confirmation(scenario, a11y, window)
         scenario.desktop.press(box, "Return")
         failure = wait_until("the failure box",
-                             lambda: [w for w in boxes(scenario, window) if w != box], 30)[0]
+                             lambda: [w for w in scenario.other_windows(window) if w != box], 30)[0]
         accessibility.find(a11y, "label", lambda text: text.startswith(FAILURE_PREFIX) and
                            "exit status 3" in text, "reporting the failure")
         scenario.passed("the failed administration program is reported in a box")
@@ -31,7 +31,7 @@ def body(scenario):
         outcome = wait_until(
             "Korvander to end or to show another box",
             lambda: "ended" if app.process.poll() is not None else
-            ("box" if boxes(scenario, window) else None), 30)
+            ("box" if scenario.other_windows(window) else None), 30)
         if outcome == "box":
             said = [node.says() for node in accessibility.nodes(a11y) if node.role == "label"]
             asked_again = CONFIRM_STOP in said

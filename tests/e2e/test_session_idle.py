@@ -3,7 +3,7 @@ done at once and Korvander ends with status 0, running nothing."""
 
 import harness
 import accessibility
-from session import start_with_server, admin_runs, boxes
+from session import start_with_server, admin_runs
 from desktop import wait_until
 from korvander import STATUS_PREFIX
 
@@ -17,7 +17,7 @@ def body(scenario):
                                     "saying the server is not running", 10)
         manager.logout()
         manager.wait_for("save-yourself-done")
-        scenario.check(not boxes(scenario, window), "no box was shown")
+        scenario.check(not scenario.other_windows(window), "no box was shown")
         scenario.check(manager.find("save-yourself-done success=1") is not None,
                        "the save is reported done")
         scenario.check(manager.find("interact-done cancel-shutdown=1") is None,

@@ -6,7 +6,7 @@ status 0."""
 
 import harness
 import accessibility
-from session import start_with_server, admin_runs, boxes, wait_for_confirmation
+from session import start_with_server, admin_runs, wait_for_confirmation
 from desktop import wait_until
 
 CANCELLED = ["interact-request normal", "interact-sent", "interact-done cancel-shutdown=1",
@@ -39,7 +39,7 @@ def body(scenario):
         scenario.check(app.process.poll() is None, "Korvander keeps running after Cancel")
         scenario.check(server.answers(), "the server is still up")
         scenario.check(admin_runs(runs) == [], "Cancel runs no administration program")
-        scenario.check(not boxes(scenario, window), "no box is left open")
+        scenario.check(not scenario.other_windows(window), "no box is left open")
 
         mark = len(manager.seen())
         manager.logout()

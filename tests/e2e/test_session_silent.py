@@ -4,7 +4,7 @@ running is left running, and nothing was run."""
 
 import harness
 import accessibility
-from session import start_with_server, admin_runs, boxes
+from session import start_with_server, admin_runs
 from desktop import wait_until
 
 
@@ -19,7 +19,7 @@ def body(scenario):
                        "the save is reported done")
         manager.wait_for("die-sent")
         ended = wait_until("Korvander to end or show a box",
-                           lambda: app.process.poll() is not None or boxes(scenario, window),
+                           lambda: app.process.poll() is not None or scenario.other_windows(window),
                            30)
         scenario.check(app.process.poll() is not None and ended,
                        "the Die ends Korvander without a box")

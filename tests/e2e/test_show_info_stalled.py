@@ -11,7 +11,7 @@ import time
 
 import accessibility
 import harness
-from desktop import E2EError, run, wait_until
+from desktop import E2EError, wait_until
 from korvander import CONFIRM_STOP, SHOW_INFO
 
 DB = "a_stall"  # listed first, so the refresh reaches its tables at once
@@ -63,16 +63,6 @@ def make_tables(client):
     client.rows("; ".join(statements))
 
 
-def brightness(scenario, label):
-    """The window's mean grey level, 0 for black and 1 for white, from a screenshot of it."""
-    path = scenario.args.artifacts / f"{scenario.name}-{label}.png"
-    path.parent.mkdir(parents=True, exist_ok=True)
-    run(["import", "-window", str(scenario.app.window), str(path)], scenario.desktop.env)
-    mean = float(run(["identify", "-format", "%[fx:mean]", str(path)]))
-    print(f"  window {label}: mean grey {mean:.3f} ({path})")
-    return mean
-
-
 def count(a11y, role, text):
     return sum(1 for node in accessibility.nodes(a11y) if node.role == role and node.says() == text)
 
@@ -82,7 +72,7 @@ def body(scenario):
 
     client = Client(server.socket)
     make_tables(client)
-    painted = brightness(scenario, "before")
+    painted = scenario.brightness(app.window, "before")
     before = client.connections()
 
     app.click(SHOW_INFO)
@@ -99,7 +89,7 @@ def body(scenario):
         wait_until("the window to be shown again",
                    lambda: not scenario.desktop.is_iconic(app.window), 10)
         time.sleep(1)
-        stalled = brightness(scenario, "stalled")
+        stalled = scenario.brightness(app.window, "stalled")
         scenario.check(stalled > 0.5 and abs(stalled - painted) < 0.15,
                        f"shown again while the server is stopped, the window is painted "
                        f"(mean grey {stalled:.3f}, {painted:.3f} before)")
@@ -131,13 +121,9 @@ def body(scenario):
                                      f"not {connections}")
 
     # The stalled database: every table once, the big one with all its rows.
-    dialog = accessibility.find(a11y, "dialog", lambda text: text == "Korvander", "'Korvander'")
-    for name, key in (("MySQL Databases", "Right"), (DB, "Right")):
+    for name in ("MySQL Databases", DB):
         node = accessibility.find(a11y, CELL, lambda text, name=name: text == name, repr(name))
-        dx, dy, _, _ = dialog.extents()
-        x, y, w, h = node.extents()
-        scenario.desktop.click(app.window, x - dx + w // 2, y - dy + h // 2)
-        scenario.desktop.press(app.window, key)
+        scenario.open_row(a11y, node, "Right")
     accessibility.find(a11y, CELL, lambda text: text == f"t{SMALL_TABLES - 1:03d}",
                        "the last small table")
     cells = [node.says() for node in accessibility.nodes(a11y) if node.role == CELL]

@@ -62,8 +62,7 @@ def body(scenario):
     check_button_under_click(scenario, a11y, STOP_SERVER)
     app.click(STOP_SERVER)
     box = wait_until("the confirmation box",
-                     lambda: [w for w in scenario.desktop.visible_windows("Korvander")
-                              if w != window], 15)[0]
+                     lambda: scenario.other_windows(window), 15)[0]
     scenario.check(scenario.desktop.window_title(box) == "Korvander",
                    "a message box titled 'Korvander' asks for confirmation")
     accessibility.find(a11y, "label", lambda text: text == CONFIRM_STOP, "asking to confirm")

@@ -7,25 +7,11 @@ import time
 
 import harness
 import accessibility
-from desktop import run, wait_until
+from desktop import wait_until
 from korvander import CLOSE_DIALOG, CONFIRM_STOP, START_SERVER, STATUS_PREFIX, STOP_SERVER
 
 # Long enough to hide and show the window well inside the wait.
 ADMIN_SECONDS = 8
-
-
-def brightness(scenario, window, label):
-    """The window's mean brightness as it is on the screen: 0 is black, 1 white."""
-    path = scenario.args.artifacts / f"{scenario.name}-{label}.png"
-    path.parent.mkdir(parents=True, exist_ok=True)
-    run(["import", "-window", str(window), str(path)], scenario.desktop.env, timeout=30)
-    print(f"  screenshot {path}")
-    mean = run(["convert", str(path), "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"])
-    return float(mean)
-
-
-def other_windows(scenario, window):
-    return [w for w in scenario.desktop.visible_windows("Korvander") if w != window]
 
 
 def body(scenario):
@@ -54,15 +40,15 @@ def body(scenario):
     wait_until("the demo server to answer", server.answers, 60)
     accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
                                 "saying the server is running", 15)
-    painted = brightness(scenario, window, "before-stop")
+    painted = scenario.brightness(window, "before-stop")
     scenario.check(painted > 0.3, f"the window is painted before the stop ({painted:.2f})")
 
     app.click(STOP_SERVER)
-    box = wait_until("the confirmation box", lambda: other_windows(scenario, window), 15)[0]
+    box = wait_until("the confirmation box", lambda: scenario.other_windows(window), 15)[0]
     accessibility.find(a11y, "label", lambda text: text == CONFIRM_STOP, "asking to confirm")
     scenario.desktop.press(box, "Return")
     confirmed = time.monotonic()
-    wait_until("the confirmation box to close", lambda: not other_windows(scenario, window), 10)
+    wait_until("the confirmation box to close", lambda: not scenario.other_windows(window), 10)
 
     # Minimising unmaps the window; what it shows when mapped again is only what it paints.
     scenario.desktop.xdotool("windowminimize", str(window))
@@ -70,14 +56,14 @@ def body(scenario):
     scenario.desktop.restore(window)
     wait_until("the window to come back", lambda: not scenario.desktop.is_iconic(window), 10)
     time.sleep(1)
-    during = brightness(scenario, window, "during-wait")
+    during = scenario.brightness(window, "during-wait")
     scenario.check(time.monotonic() - confirmed < ADMIN_SECONDS - 1 and server.running(),
                    "the administration program was still running when the window came back")
     scenario.check(abs(during - painted) < 0.1,
                    f"the window was painted again during the wait ({during:.2f}, "
                    f"before {painted:.2f})")
 
-    failure = wait_until("the failure box", lambda: other_windows(scenario, window), 30)[0]
+    failure = wait_until("the failure box", lambda: scenario.other_windows(window), 30)[0]
     scenario.check(time.monotonic() - confirmed >= ADMIN_SECONDS,
                    "the stop waited for the administration program")
     accessibility.find(a11y, "label",
@@ -94,12 +80,12 @@ def body(scenario):
     # xdotool's synchronous move waits for motion: the pointer still rests on the button.
     scenario.desktop.xdotool("mousemove", "0", "0")
     app.click(STOP_SERVER)
-    box = wait_until("the confirmation box", lambda: other_windows(scenario, window), 15)[0]
+    box = wait_until("the confirmation box", lambda: scenario.other_windows(window), 15)[0]
     scenario.desktop.press(box, "Return")
     wait_until("the demo server to stop", lambda: not server.running(), 60)
     accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "not running",
                                 "saying the server is not running", 15)
-    scenario.check(not other_windows(scenario, window),
+    scenario.check(not scenario.other_windows(window),
                    "a successful stop shows no box after the confirmation")
     scenario.screenshot("stopped")
 

@@ -10,24 +10,21 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "AppTest.h"
+#include "CaseNames.h"
 #include "ClientSocket.h"
+#include "Widgets.h"
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"
 #include "ui/resource.h"
 
 namespace {
 
-QList<QWidget*> HelpWindows() {
-    QList<QWidget*> found;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == "KorvanderHelp" && window->isVisible()) {
-            found.append(window);
-        }
-    }
-    return found;
-}
+using kvtest::HelpWindows;
 
 void ExpectTheManual(QWidget* window) {
     EXPECT_EQ(window->windowTitle().toStdString(), std::string(theApp.m_pszAppName));
@@ -61,7 +58,22 @@ protected:
     }
 };
 
-TEST_F(HelpKeyTest, F1FromEveryKindOfControlOpensTheManual) {
+struct HelpKeyCase {
+    const char* name;
+    std::vector<Qt::KeyboardModifier> presses;  // F1 with each of these, in turn
+    bool opens;
+};
+
+void PrintTo(const HelpKeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HelpKeys : public HelpKeyTest, public ::testing::WithParamInterface<HelpKeyCase> {};
+
+// From every kind of control: plain F1 opens the manual, once; pressed again it brings back
+// the window already open; with a modifier it is no help key. Close closes the window.
+TEST_P(HelpKeys, OpenOneManualFromEveryKindOfControl) {
+    const HelpKeyCase& c = GetParam();
     CPanelDlg dialog;
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
     for (int id : {IDC_SERVER_PATH, IDC_BROWSE_ADMIN, IDC_INFO_TREE, IDC_START_SERVER}) {
@@ -69,39 +81,38 @@ TEST_F(HelpKeyTest, F1FromEveryKindOfControlOpensTheManual) {
         QWidget* control = DialogTestAccess::Control(dialog, id);
         ASSERT_NE(control, nullptr);
         control->setFocus();
-        QTest::keyClick(control, Qt::Key_F1);
-
-        const auto windows = HelpWindows();
-        ASSERT_EQ(windows.size(), 1);
-        ExpectTheManual(windows.front());
-
-        QPointer<QWidget> help = windows.front();
-        ASSERT_NE(CloseButton(help), nullptr);
-        QTest::mouseClick(CloseButton(help), Qt::LeftButton);
+        QPointer<QWidget> first;
+        for (Qt::KeyboardModifier modifier : c.presses) {
+            QTest::keyClick(control, Qt::Key_F1, modifier);
+            const auto windows = HelpWindows();
+            if (!c.opens) {
+                EXPECT_TRUE(windows.empty());
+                continue;
+            }
+            ASSERT_EQ(windows.size(), 1);
+            if (first.isNull()) {
+                first = windows.front();
+            }
+            EXPECT_EQ(windows.front(), first.data()) << "a second help window instead of the first";
+        }
+        if (!c.opens) {
+            continue;
+        }
+        ExpectTheManual(first);
+        ASSERT_NE(CloseButton(first), nullptr);
+        QTest::mouseClick(CloseButton(first), Qt::LeftButton);
         Settle();
-        EXPECT_TRUE(help.isNull()) << "Close left the help window behind";
+        EXPECT_TRUE(first.isNull()) << "Close left the help window behind";
     }
 }
 
-TEST_F(HelpKeyTest, F1AgainBringsBackTheOpenWindowInsteadOfASecond) {
-    CPanelDlg dialog;
-    ASSERT_TRUE(DialogTestAccess::Create(dialog));
-    QWidget* edit = DialogTestAccess::Control(dialog, IDC_SERVER_PATH);
-    QTest::keyClick(edit, Qt::Key_F1);
-    QTest::keyClick(edit, Qt::Key_F1);
-    EXPECT_EQ(HelpWindows().size(), 1);
-}
+const HelpKeyCase kHelpKeys[] = {
+    {"F1", {Qt::NoModifier}, true},          {"F1Again", {Qt::NoModifier, Qt::NoModifier}, true},
+    {"ShiftF1", {Qt::ShiftModifier}, false}, {"CtrlF1", {Qt::ControlModifier}, false},
+    {"AltF1", {Qt::AltModifier}, false},
+};
 
-TEST_F(HelpKeyTest, F1WithAModifierIsNotHelp) {
-    CPanelDlg dialog;
-    ASSERT_TRUE(DialogTestAccess::Create(dialog));
-    QWidget* edit = DialogTestAccess::Control(dialog, IDC_SERVER_PATH);
-    for (Qt::KeyboardModifier modifier :
-         {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
-        QTest::keyClick(edit, Qt::Key_F1, modifier);
-    }
-    EXPECT_TRUE(HelpWindows().empty());
-}
+INSTANTIATE_TEST_SUITE_P(, HelpKeys, ::testing::ValuesIn(kHelpKeys), kvtest::CaseName());
 
 // The click goes through the window system, which drops input to windows that a modal
 // dialog blocks: the help window must not be one of them.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LayerTestDialog.h"
+#include "Widgets.h"
 #include "platform/Busy.h"
 
 namespace {
@@ -24,25 +25,14 @@ void PressThroughAccessibility(QWidget* button) {
 }
 
 bool HelpShown() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == "KorvanderHelp" && window->isVisible()) {
-            return true;
-        }
-    }
-    return false;
+    return !kvtest::HelpWindows().empty();
 }
 
 class BusyDispatchTest : public OpenDialogTest {
 protected:
     void SetUp() override {
         OpenDialogTest::SetUp();
-        TVINSERTSTRUCT insert;
-        insert.hParent = TVI_ROOT;
-        insert.hInsertAfter = TVI_LAST;
-        insert.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_CHILDREN;
-        insert.item.pszText = "parent";
-        insert.item.cChildren = 1;
-        dialog.m_tree.InsertItem(&insert);
+        kvtest::Insert(dialog.m_tree, TVI_ROOT, "parent", true);
         QCoreApplication::processEvents();
         tree = ControlAs<QTreeView>(IDC_TREE);
     }

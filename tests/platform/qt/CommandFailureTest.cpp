@@ -79,19 +79,4 @@ TEST(FailureFree, WorkThatSucceedsShowsNothing) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-// Dispatch itself reports nothing; dispatching as a command does, and a handler that failed
-// still counts as found.
-TEST(DispatchCommandTest, AFailingHandlerIsReportedOnceAndCountsAsHandled) {
-    LayerTestDialog dialog;
-    MessageArgs args;
-    EXPECT_THROW(dialog.Dispatch(WM_COMMAND, BN_CLICKED, IDC_FAIL, args), CFileException);
-
-    RecordedBoxes boxes;
-    EXPECT_TRUE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_FAIL, args));
-    EXPECT_FALSE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_UNMAPPED, args));
-    EXPECT_TRUE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_MAPPED, args));
-    EXPECT_EQ(dialog.mappedClicks, 1);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kDiskFull.GetErrorMessage().str()});
-}
-
 }  // namespace

@@ -5,10 +5,12 @@
 #include <QTest>
 #include <functional>
 
+#include "CaseNames.h"
 #include "LayerTestDialog.h"
 #include "RecordedBoxes.h"
 #include "platform/Files.h"
 #include "platform/WinApp.h"
+#include "platform/qt/CommandFailure.h"
 
 namespace {
 
@@ -145,38 +147,65 @@ TEST_F(OpenDialogTest, EditBoxesTakeTextsLongerThanQtsDefaultLimit) {
     EXPECT_EQ(dialog.m_strName, longPath + "yz");
 }
 
-TEST_F(OpenDialogTest, AFileErrorInAHandlerShowsOneStandardReport) {
+// However the command arrives, a file error in its handler shows the one standard report, the
+// command just stops, and the dialog stays open and answers the next command. Dispatch alone
+// reports nothing: the error goes to its caller.
+struct CommandWay {
+    const char* name;
+    enum { kClick, kSpaceOnTheButton, kDispatchCommand } way;
+};
+
+class FileErrorInACommand : public OpenDialogTest,
+                            public ::testing::WithParamInterface<CommandWay> {
+protected:
+    void Run(const CommandWay& c) {
+        switch (c.way) {
+            case CommandWay::kClick:
+                QTest::mouseClick(ControlAs<QPushButton>(IDC_FAIL), Qt::LeftButton);
+                break;
+            case CommandWay::kSpaceOnTheButton:
+                Control(IDC_FAIL)->setFocus();
+                QTest::keyClick(Control(IDC_FAIL), Qt::Key_Space);
+                break;
+            case CommandWay::kDispatchCommand: {
+                MessageArgs args;
+                // A handler that failed still counts as found; an unmapped id does not.
+                EXPECT_TRUE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_FAIL, args));
+                EXPECT_FALSE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_UNMAPPED, args));
+                EXPECT_TRUE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_MAPPED, args));
+                EXPECT_EQ(dialog.mappedClicks, 1);
+                break;
+            }
+        }
+    }
+};
+
+TEST_P(FileErrorInACommand, ShowsOneStandardReportAndTheDialogStays) {
+    MessageArgs args;
+    EXPECT_THROW(dialog.Dispatch(WM_COMMAND, BN_CLICKED, IDC_FAIL, args), CFileException);
+
     RecordedBoxes boxes;
-    ControlAs<QPushButton>(IDC_FAIL)->click();
+    Run(GetParam());
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const CFileException expected(CFileException::diskFull, ENOSPC, "/nowhere/settings.txt");
     EXPECT_EQ(boxes.Boxes()[0].text, expected.GetErrorMessage().str());
     EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONEXCLAMATION);
-    EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());  // the command just stops
+    EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
+    EXPECT_TRUE(Window()->isVisible());
+    const int clicksBefore = dialog.mappedClicks;
+    QTest::mouseClick(ControlAs<QPushButton>(IDC_MAPPED), Qt::LeftButton);
+    EXPECT_EQ(dialog.mappedClicks, clicksBefore + 1) << "the dialog stopped answering";
 }
 
-QWidget* HelpWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == "KorvanderHelp" && window->isVisible()) {
-            return window;
-        }
-    }
-    return nullptr;
-}
+const CommandWay kCommandWays[] = {
+    {"Click", CommandWay::kClick},
+    {"SpaceOnTheButton", CommandWay::kSpaceOnTheButton},
+    {"DispatchCommand", CommandWay::kDispatchCommand},
+};
 
-TEST_F(OpenDialogTest, F1AsksTheApplicationForHelpWhenTheDialogDoesNotAnswer) {
-    QTest::keyClick(Control(IDC_NAME), Qt::Key_F1, Qt::ShiftModifier);
-    EXPECT_EQ(HelpWindow(), nullptr);
-    QTest::keyClick(Control(IDC_NAME), Qt::Key_F1);
-
-    QWidget* help = HelpWindow();
-    ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->windowTitle(), AfxGetApp()->m_pszAppName);
-    QTest::keyClick(Control(IDC_NAME), Qt::Key_F1);  // once open, it is brought to the front
-    EXPECT_EQ(HelpWindow(), help);
-    delete help;
-}
+INSTANTIATE_TEST_SUITE_P(, FileErrorInACommand, ::testing::ValuesIn(kCommandWays),
+                         kvtest::CaseName());
 
 TEST(DialogModal, RunsTheLoopUntilEndDialogAndReturnsItsCode) {
     LayerTestDialog dialog;

@@ -10,18 +10,11 @@
 #include <functional>
 
 #include "LayerTestDialog.h"
+#include "Widgets.h"
 
 namespace {
 
-HTREEITEM Insert(CTreeCtrl& tree, HTREEITEM parent, const char* text, bool children) {
-    TVINSERTSTRUCT insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_CHILDREN;
-    insert.item.pszText = text;
-    insert.item.cChildren = children ? 1 : 0;
-    return tree.InsertItem(&insert);
-}
+using kvtest::Insert;
 
 // Three levels below the top, texts in UTF-8 (the locale's encoding), and items that carry
 // the children flag without any children.

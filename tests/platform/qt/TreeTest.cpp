@@ -4,19 +4,12 @@
 #include <QTreeView>
 
 #include "LayerTestDialog.h"
+#include "Widgets.h"
 #include "platform/qt/TreeModel.h"
 
 namespace {
 
-HTREEITEM Insert(CTreeCtrl& tree, HTREEITEM parent, const char* text, bool children) {
-    TVINSERTSTRUCT insert;
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_CHILDREN;
-    insert.item.pszText = text;
-    insert.item.cChildren = children ? 1 : 0;
-    return tree.InsertItem(&insert);
-}
+using kvtest::Insert;
 
 TEST(TreeCtrl, InsertsInOrderUnderTheGivenParentOrAtTheTop) {
     CTreeCtrl tree;  // items may come before any window
