@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
     std::printf("longest_pause_ms %.1f\n",
                 std::chrono::duration<double, std::milli>(longestPause).count());
-    std::printf("peak_rss_kib %ld\n", bench::StatusKiB("VmHWM"));
+    std::printf("peak_rss_kib %ld\n", kvtest::StatusKiB("VmHWM"));
     std::printf("boxes %d\n", boxes);
     return boxes == 0 ? 0 : 2;
 }

@@ -58,7 +58,7 @@ int main() {
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("store_result_seconds %.3f rows %llu\n", took.count(), rows);
-    std::printf("peak_rss_kib %ld\n", bench::StatusKiB("VmHWM"));
+    std::printf("peak_rss_kib %ld\n", kvtest::StatusKiB("VmHWM"));
     mysql_close(mysql);
     return 0;
 }

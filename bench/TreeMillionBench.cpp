@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     window->repaint();
     malloc_trim(0);
-    const long rssBefore = bench::StatusKiB("VmRSS");
+    const long rssBefore = kvtest::StatusKiB("VmRSS");
     const std::size_t heapBefore = mallinfo2().uordblks;
 
     const auto start = std::chrono::steady_clock::now();
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     window->repaint();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
-    const long rssAfter = bench::StatusKiB("VmRSS");
+    const long rssAfter = kvtest::StatusKiB("VmRSS");
     const std::size_t heapAfter = mallinfo2().uordblks;
     std::printf("tree_items %ld\n", items);
     std::printf("tree_seconds %.3f\n", took.count());

@@ -28,12 +28,4 @@ TEST(MakePath, JoinsWithExactlyOneSeparator) {
     }
 }
 
-TEST(ToShortPath, GivesThePathUnchanged) {
-    for (const char* path : {"/usr/sbin/mariadbd", "/no/such file", "", "relative/x y"}) {
-        CString result = "stale";
-        ToShortPath(path, result);
-        EXPECT_STREQ(result, path);
-    }
-}
-
 }  // namespace

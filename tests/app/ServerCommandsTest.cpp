@@ -6,20 +6,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <QLabel>
-#include <QPushButton>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "AppTest.h"
-#include "ClientSocket.h"
-#include "Files.h"
+#include "PanelDialogFixture.h"
 #include "SilentSocket.h"
-#include "Wait.h"
 #include "platform/Busy.h"
 #include "platform/ScriptedAnswers.h"
 #include "platform/qt/DialogTestAccess.h"
@@ -28,57 +21,27 @@
 
 namespace {
 
-class ServerCommands : public kvtest::AppTest<> {
-protected:
-    void SetUp() override { kvtest::PointClientAt(m_folder.File("no-server.sock")); }
-    void TearDown() override {
-        m_dialog.reset();
-        SetFileDialogAnswerer(nullptr);
-    }
-
-    // A program that appends "$0 $*" to <itself>.log, then runs `rest`.
-    std::string WriteProgram(const std::string& name, const std::string& rest = "") {
-        return kvtest::WriteScript(m_folder.File(name),
-                                   "printf '%s\\n' \"$0 $*\" >> \"$0.log\"\n" + rest);
-    }
-    static std::size_t Runs(const std::string& program) {
-        return kvtest::ReadLines(program + ".log").size();
-    }
-    void WriteSettings(const std::string& server, const std::string& admin) {
-        m_folder.Write("MySqlSettings.txt", server + "\r\n" + admin + "\r\n");
-    }
-    void Open() {
-        m_dialog = std::make_unique<CPanelDlg>();
-        ASSERT_TRUE(DialogTestAccess::Create(*m_dialog));
-    }
-    void Click(int id) const {
-        auto* button = qobject_cast<QPushButton*>(DialogTestAccess::Control(*m_dialog, id));
-        ASSERT_NE(button, nullptr) << "no button " << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    std::unique_ptr<CPanelDlg> m_dialog;
-};
+class ServerCommands : public PanelDialogTest {};
 
 TEST_F(ServerCommands, WindowAppearsNotRunningAgainstAServerThatNeverAnswers) {
     const std::string socket = m_folder.File("silent.sock");
     SilentSocket silent(socket);
     kvtest::PointClientAt(socket);
     Open();
-    auto* status = qobject_cast<QLabel*>(DialogTestAccess::Control(*m_dialog, IDC_STATUS));
-    ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text().toStdString(), "The MySql Server is not running");
+    EXPECT_EQ(StatusLine().toStdString(), "The MySql Server is not running");
     EXPECT_TRUE(DialogTestAccess::Window(*m_dialog)->isVisible());
     EXPECT_EQ(theApp.m_nServerRunning, 0);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
 // The window manager or a `kill` may ask us to end while Stop's failure box is open: the
 // question waits until the stop is over instead of running a second stop on top of the box.
 TEST_F(ServerCommands, AStopSignalDuringTheFailureBoxIsAnsweredAfterTheStop) {
     InstallSessionEndHandling();
-    const std::string admin = WriteProgram("mysqladmin", "echo 'cannot connect' >&2\nexit 1\n");
-    WriteSettings(WriteProgram("mysqld"), admin);
+    const std::string admin = WriteRecorder("mysqladmin", "echo 'cannot connect' >&2\nexit 1\n");
+    WriteSettings(m_serverProgram, admin);
     Open();
+    ASSERT_TRUE(m_boxes.Boxes().empty());
     theApp.m_nServerRunning = 1;
 
     std::vector<std::string> boxes;
@@ -98,7 +61,7 @@ TEST_F(ServerCommands, AStopSignalDuringTheFailureBoxIsAnsweredAfterTheStop) {
             kill(getpid(), SIGTERM);
             QTest::qWait(300);
             inFailureBox = false;
-            adminRunsDuringTheBox = Runs(admin);
+            adminRunsDuringTheBox = Runs(admin).size();
             endedDuringTheBox = DialogTestAccess::EndCode(*m_dialog).has_value();
         }
         return IDOK;
@@ -118,7 +81,7 @@ TEST_F(ServerCommands, AStopSignalDuringTheFailureBoxIsAnsweredAfterTheStop) {
     EXPECT_FALSE(endedDuringTheBox);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "Press OK to shutdown the MySQL server.");
-    EXPECT_EQ(Runs(admin), 1u) << "the stop ran again";
+    EXPECT_EQ(Runs(admin).size(), 1u) << "the stop ran again";
     // Not running by the probe after the failure, so the question that followed ended us.
     EXPECT_EQ(theApp.m_nServerRunning, 0);
     EXPECT_EQ(DialogTestAccess::EndCode(*m_dialog), IDCANCEL);
@@ -128,12 +91,13 @@ TEST_F(ServerCommands, AStopSignalDuringTheFailureBoxIsAnsweredAfterTheStop) {
 // A settings file that another program holds and that may not be written: the choice made
 // with Browse cannot be saved, yet Start runs the program the dialog shows.
 TEST_F(ServerCommands, StartRunsTheBrowsedProgramWhenTheSettingsCannotBeSaved) {
-    const std::string oldServer = WriteProgram("mysqld");
-    const std::string newServer = WriteProgram("other-mysqld");
-    WriteSettings(oldServer, WriteProgram("mysqladmin"));
+    const std::string oldServer = m_serverProgram;
+    const std::string newServer = m_otherServerProgram;
+    WriteSettings(oldServer, m_adminProgram);
     const std::string settings = m_folder.File("MySqlSettings.txt");
     const std::string before = m_folder.Read("MySqlSettings.txt");
     Open();
+    ASSERT_TRUE(m_boxes.Boxes().empty());
     chmod(settings.c_str(), 0444);
     const int holder = open(settings.c_str(), O_RDONLY);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
@@ -149,8 +113,8 @@ TEST_F(ServerCommands, StartRunsTheBrowsedProgramWhenTheSettingsCannotBeSaved) {
     Click(IDC_START_SERVER);
     close(holder);
 
-    EXPECT_TRUE(kvtest::WaitFor([&] { return Runs(newServer) == 1; }, std::chrono::seconds(10)));
-    EXPECT_EQ(Runs(oldServer), 0u);
+    EXPECT_EQ(WaitForRuns(newServer, 1).size(), 1u);
+    EXPECT_TRUE(Runs(oldServer).empty());
     EXPECT_EQ(m_folder.Read("MySqlSettings.txt"), before);
     EXPECT_EQ(theApp.m_nServerRunning, 1);
 }

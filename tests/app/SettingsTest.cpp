@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "AppTest.h"
+#include "ProcStatus.h"
 #include "RecordedBoxes.h"
 #include "platform/qt/CommandFailure.h"
 #include "ui/PanelDlg.h"
@@ -157,19 +158,6 @@ TEST_F(Settings, LockHeldBrieflyIsWaitedForHeldLongTheFileIsKept) {
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
-// Peak resident memory of this process, in bytes.
-std::size_t PeakMemory() {
-    std::ifstream status("/proc/self/status");
-    for (std::string key; status >> key;) {
-        if (key == "VmHWM:") {
-            std::size_t kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes * 1024;
-        }
-    }
-    return 0;
-}
-
 // A file that is no settings file is neither read into memory nor replaced by a save.
 TEST_F(Settings, NoSettingsFileIsNeitherReadNorReplaced) {
     const struct {
@@ -184,12 +172,13 @@ TEST_F(Settings, NoSettingsFileIsNeitherReadNorReplaced) {
         SetUp();
         m_folder.Write(kFile, "big-server\r\nbig-admin\r\n");
         std::filesystem::resize_file(m_folder.File(kFile), c.size);  // sparse: no disk used
-        const std::size_t peakBefore = PeakMemory();
+        const std::size_t peakBefore = kvtest::PeakResidentBytes();
 
         CPanelDlg dialog;
         EXPECT_STREQ(dialog.m_strServerPath, "/opt/db/bin/mysqld");
         EXPECT_STREQ(theApp.m_strServerPath, "committed-server");
-        EXPECT_LT(PeakMemory() - peakBefore, std::size_t{64} << 20) << "the file was read whole";
+        EXPECT_LT(kvtest::PeakResidentBytes() - peakBefore, std::size_t{64} << 20)
+            << "the file was read whole";
         dialog.m_strServerPath = "new";
         for (const int command : {IDC_STOP_SERVER, IDOK}) {
             Command(dialog, command);

@@ -25,6 +25,7 @@ class Scenario:
         self.desktop = desktop
         self.server = None
         self.app = None
+        self.session_manager = None
         self.shots = 0
 
     def demo_server(self):
@@ -35,17 +36,18 @@ class Scenario:
         self.app = Korvander(self.args.korvander, workdir, self.desktop, socket)
         return self.app
 
-    def korvander_running_the_demo_server(self):
-        """The demo server started with Korvander's Start Server, from a working folder whose
-        settings name the demo's programs; the status line says so. Returns the server, the
-        program and its accessibility tree."""
+    def korvander_running_the_demo_server(self, admin_program=None):
+        """The demo server (the one made already, if any) started with Korvander's Start
+        Server, from a working folder whose settings name the demo's server program and
+        admin_program (by default the demo's); the status line says so. Returns the server,
+        the program and its accessibility tree."""
         import accessibility  # the scenarios that never read the bus do without pyatspi
 
-        server = self.demo_server()
+        server = self.server or self.demo_server()
         workdir = self.scratch / "work"
         workdir.mkdir()
         (workdir / "MySqlSettings.txt").write_text(
-            f"{server.server_program}\r\n{server.admin_program}\r\n")
+            f"{server.server_program}\r\n{admin_program or server.admin_program}\r\n")
         app = self.start_korvander(workdir, server.socket)
         app.wait_for_window(30)
         a11y = accessibility.application("Korvander", 30)
@@ -98,6 +100,8 @@ class Scenario:
         print(f"  ok: {message}")
 
     def clean_up(self):
+        if self.session_manager:
+            self.session_manager.stop()
         if self.app:
             self.app.stop()
         if self.server:

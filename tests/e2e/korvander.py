@@ -29,6 +29,13 @@ class DemoServer:
         self.admin_program = str(folder / "bin" / "mysqladmin")
         self.socket = str(folder / "sock")
 
+    def start_outside(self):
+        """Starts the server as Korvander would, but without it, and waits until it answers."""
+        subprocess.Popen([self.server_program], stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         start_new_session=True)
+        wait_until("the demo server to answer", self.answers, 60)
+
     def answers(self):
         done = subprocess.run([self.admin_program, "-u", "root", "ping"],
                               capture_output=True, timeout=30)

@@ -98,10 +98,7 @@ def start_with_server(scenario, admin_body='exec "$admin" "$@"', running=True):
     program's run log."""
     server = scenario.demo_server()
     if running:
-        subprocess.Popen([server.server_program], stdin=subprocess.DEVNULL,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                         start_new_session=True)
-        wait_until("the demo server to answer", server.answers, 60)
+        server.start_outside()
     manager = SessionManager(scenario.scratch, scenario.desktop)
     scenario.session_manager = manager
     workdir = scenario.scratch / "work"

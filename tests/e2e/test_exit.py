@@ -2,8 +2,6 @@
 without saving; on the way out Korvander asks whether to shut the server down, and Cancel
 leaves it running while the program ends with status 0."""
 
-import subprocess
-
 import harness
 import accessibility
 from desktop import wait_until
@@ -12,11 +10,7 @@ from korvander import CONFIRM_STOP, STATUS_PREFIX
 
 def body(scenario):
     server = scenario.demo_server()
-    # Started as Korvander would start it, before Korvander runs.
-    subprocess.Popen([server.server_program], stdin=subprocess.DEVNULL,
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                     start_new_session=True)
-    wait_until("the demo server to answer", server.answers, 60)
+    server.start_outside()  # before Korvander runs
 
     workdir = scenario.scratch / "work"
     workdir.mkdir()

@@ -27,68 +27,65 @@ def body(scenario):
     manager, app, window, runs = start_with_server(scenario, admin_body=SLOW_ADMIN)
     server = scenario.server
     a11y = accessibility.application("Korvander", 30)
+    # Show Info waits for a server that is stopped; the log-out comes meanwhile.
+    pid = server.pid()
+    os.kill(pid, signal.SIGSTOP)
     try:
-        # Show Info waits for a server that is stopped; the log-out comes meanwhile.
-        pid = server.pid()
-        os.kill(pid, signal.SIGSTOP)
-        try:
-            app.click(SHOW_INFO)
-            time.sleep(0.5)
-            mark = len(manager.seen())
-            manager.logout()
-            early = quiet(manager, mark, QUIET_SECONDS)
-        finally:
-            os.kill(pid, signal.SIGCONT)
-        scenario.check(early == [], f"nothing is answered while Show Info runs: {early}")
-        scenario.check(not scenario.other_windows(window), "no box is shown while Show Info runs")
-        box = wait_for_confirmation(scenario, a11y, window)
-        accessibility.find(a11y, "table cell", lambda text: text == "MySQL Status",
-                           "with the whole tree")
-        scenario.passed("the question comes once the tree is complete")
-        scenario.desktop.press(box, "Escape")
-        manager.wait_for("shutdown-cancelled-complete")
-        scenario.check(manager.count("interact-request") == 1, "the log-out was asked once")
-        scenario.check(app.process.poll() is None and server.answers(),
-                       "Cancel keeps Korvander and the server running")
-
-        # Stop Server's confirmation is open when the log-out comes; the stop is declined.
-        app.click(STOP_SERVER)
-        box = wait_for_confirmation(scenario, a11y, window)
+        app.click(SHOW_INFO)
+        time.sleep(0.5)
         mark = len(manager.seen())
         manager.logout()
         early = quiet(manager, mark, QUIET_SECONDS)
-        scenario.check(early == [], f"nothing is answered while the box is open: {early}")
-        scenario.check(scenario.other_windows(window) == [box], "no second box over the first")
-        scenario.desktop.press(box, "Escape")
-        wait_until("the confirmation box to close", lambda: box not in scenario.other_windows(window), 15)
-        box = wait_for_confirmation(scenario, a11y, window)
-        scenario.passed("the log-out asks its own question once the stop was declined")
-        scenario.desktop.press(box, "Escape")
-        manager.wait_for("shutdown-cancelled-complete")
-        scenario.check(manager.count("interact-request") == 2, "each log-out was asked once")
-        scenario.check(admin_runs(runs) == [], "nothing was run")
-
-        # Stop Server waits for a slow administration program; the log-out comes meanwhile.
-        # The pointer is moved off first: xdotool's synchronous move to where it already is
-        # would wait for ever.
-        scenario.desktop.xdotool("mousemove", "--sync", "0", "0")
-        app.click(STOP_SERVER)
-        box = wait_for_confirmation(scenario, a11y, window)
-        scenario.desktop.press(box, "Return")
-        wait_until("the administration program to start", lambda: admin_runs(runs), 15)
-        mark = len(manager.seen())
-        manager.logout()
-        early = quiet(manager, mark, QUIET_SECONDS)
-        scenario.check(early == [], f"nothing is answered while the stop runs: {early}")
-        scenario.check(app.wait_exit(60) == 0,
-                       "after the stop, the log-out ends Korvander with status 0")
-        late = manager.since(mark)
-        scenario.check("save-yourself-done success=1" in late, f"the save is reported done: {late}")
-        scenario.check(admin_runs(runs) == ["-u root shutdown"],
-                       f"the administration program ran once: {admin_runs(runs)}")
-        scenario.check(not server.answers(), "the server was shut down")
     finally:
-        manager.stop()
+        os.kill(pid, signal.SIGCONT)
+    scenario.check(early == [], f"nothing is answered while Show Info runs: {early}")
+    scenario.check(not scenario.other_windows(window), "no box is shown while Show Info runs")
+    box = wait_for_confirmation(scenario, a11y, window)
+    accessibility.find(a11y, "table cell", lambda text: text == "MySQL Status",
+                       "with the whole tree")
+    scenario.passed("the question comes once the tree is complete")
+    scenario.desktop.press(box, "Escape")
+    manager.wait_for("shutdown-cancelled-complete")
+    scenario.check(manager.count("interact-request") == 1, "the log-out was asked once")
+    scenario.check(app.process.poll() is None and server.answers(),
+                   "Cancel keeps Korvander and the server running")
+
+    # Stop Server's confirmation is open when the log-out comes; the stop is declined.
+    app.click(STOP_SERVER)
+    box = wait_for_confirmation(scenario, a11y, window)
+    mark = len(manager.seen())
+    manager.logout()
+    early = quiet(manager, mark, QUIET_SECONDS)
+    scenario.check(early == [], f"nothing is answered while the box is open: {early}")
+    scenario.check(scenario.other_windows(window) == [box], "no second box over the first")
+    scenario.desktop.press(box, "Escape")
+    wait_until("the confirmation box to close", lambda: box not in scenario.other_windows(window), 15)
+    box = wait_for_confirmation(scenario, a11y, window)
+    scenario.passed("the log-out asks its own question once the stop was declined")
+    scenario.desktop.press(box, "Escape")
+    manager.wait_for("shutdown-cancelled-complete")
+    scenario.check(manager.count("interact-request") == 2, "each log-out was asked once")
+    scenario.check(admin_runs(runs) == [], "nothing was run")
+
+    # Stop Server waits for a slow administration program; the log-out comes meanwhile.
+    # The pointer is moved off first: xdotool's synchronous move to where it already is
+    # would wait for ever.
+    scenario.desktop.xdotool("mousemove", "--sync", "0", "0")
+    app.click(STOP_SERVER)
+    box = wait_for_confirmation(scenario, a11y, window)
+    scenario.desktop.press(box, "Return")
+    wait_until("the administration program to start", lambda: admin_runs(runs), 15)
+    mark = len(manager.seen())
+    manager.logout()
+    early = quiet(manager, mark, QUIET_SECONDS)
+    scenario.check(early == [], f"nothing is answered while the stop runs: {early}")
+    scenario.check(app.wait_exit(60) == 0,
+                   "after the stop, the log-out ends Korvander with status 0")
+    late = manager.since(mark)
+    scenario.check("save-yourself-done success=1" in late, f"the save is reported done: {late}")
+    scenario.check(admin_runs(runs) == ["-u root shutdown"],
+                   f"the administration program ran once: {admin_runs(runs)}")
+    scenario.check(not server.answers(), "the server was shut down")
 
 
 if __name__ == "__main__":

@@ -26,41 +26,38 @@ def body(scenario):
     manager, app, window, runs = start_with_server(scenario)
     server = scenario.server
     a11y = accessibility.application("Korvander", 30)
-    try:
-        mark = len(manager.seen())
-        manager.logout()
-        box = wait_for_confirmation(scenario, a11y, window)
-        scenario.passed("the log-out asks to shut the server down")
-        scenario.screenshot("logout-confirm")
-        scenario.desktop.press(box, "Escape")
-        manager.wait_for("shutdown-cancelled-complete")
-        got = replies(manager.since(mark)[1:])
-        scenario.check(got == CANCELLED, f"Cancel asks the manager to cancel the shutdown: {got}")
-        scenario.check(app.process.poll() is None, "Korvander keeps running after Cancel")
-        scenario.check(server.answers(), "the server is still up")
-        scenario.check(admin_runs(runs) == [], "Cancel runs no administration program")
-        scenario.check(not scenario.other_windows(window), "no box is left open")
+    mark = len(manager.seen())
+    manager.logout()
+    box = wait_for_confirmation(scenario, a11y, window)
+    scenario.passed("the log-out asks to shut the server down")
+    scenario.screenshot("logout-confirm")
+    scenario.desktop.press(box, "Escape")
+    manager.wait_for("shutdown-cancelled-complete")
+    got = replies(manager.since(mark)[1:])
+    scenario.check(got == CANCELLED, f"Cancel asks the manager to cancel the shutdown: {got}")
+    scenario.check(app.process.poll() is None, "Korvander keeps running after Cancel")
+    scenario.check(server.answers(), "the server is still up")
+    scenario.check(admin_runs(runs) == [], "Cancel runs no administration program")
+    scenario.check(not scenario.other_windows(window), "no box is left open")
 
-        mark = len(manager.seen())
-        manager.logout()
-        box = wait_for_confirmation(scenario, a11y, window)
-        scenario.passed("the next log-out asks again")
-        scenario.desktop.press(box, "Return")
-        scenario.check(app.wait_exit(60) == 0, "OK lets Korvander end with status 0")
-        wait_until("the connection to close",
-                   lambda: manager.find("close-connection") or manager.find("connection-lost"),
-                   15)
-        got = replies(manager.since(mark)[1:])
-        scenario.check(got[:len(AGREED)] == AGREED, f"the save is reported done: {got}")
-        scenario.check(manager.count("close-connection") == 1 and
-                       not manager.find("connection-lost"),
-                       "Korvander closed its connection to the session manager itself")
-        scenario.check(admin_runs(runs) == ["-u root shutdown"],
-                       f"the administration program ran once: {admin_runs(runs)}")
-        wait_until("the demo server to stop", lambda: not server.running(), 60)
-        scenario.passed("the server was shut down")
-    finally:
-        manager.stop()
+    mark = len(manager.seen())
+    manager.logout()
+    box = wait_for_confirmation(scenario, a11y, window)
+    scenario.passed("the next log-out asks again")
+    scenario.desktop.press(box, "Return")
+    scenario.check(app.wait_exit(60) == 0, "OK lets Korvander end with status 0")
+    wait_until("the connection to close",
+               lambda: manager.find("close-connection") or manager.find("connection-lost"),
+               15)
+    got = replies(manager.since(mark)[1:])
+    scenario.check(got[:len(AGREED)] == AGREED, f"the save is reported done: {got}")
+    scenario.check(manager.count("close-connection") == 1 and
+                   not manager.find("connection-lost"),
+                   "Korvander closed its connection to the session manager itself")
+    scenario.check(admin_runs(runs) == ["-u root shutdown"],
+                   f"the administration program ran once: {admin_runs(runs)}")
+    wait_until("the demo server to stop", lambda: not server.running(), 60)
+    scenario.passed("the server was shut down")
 
 
 if __name__ == "__main__":

@@ -11,20 +11,17 @@ from korvander import STATUS_PREFIX
 
 def body(scenario):
     manager, app, window, _ = start_with_server(scenario, running=False)
-    try:
-        a11y = accessibility.application("Korvander", 30)
-        manager.process.kill()
-        manager.process.wait(10)
-        time.sleep(2)
-        scenario.check(app.process.poll() is None, "Korvander keeps running without it")
-        scenario.check("session manager was lost" in app.output(), "it says why, on its output")
-        accessibility.wait_for_text(a11y, "label",
-                                    lambda text: text == STATUS_PREFIX + "not running",
-                                    "still answering", 10)
-        scenario.desktop.press(window, "Escape")
-        scenario.check(app.wait_exit(30) == 0, "Escape ends it with status 0")
-    finally:
-        manager.stop()
+    a11y = accessibility.application("Korvander", 30)
+    manager.process.kill()
+    manager.process.wait(10)
+    time.sleep(2)
+    scenario.check(app.process.poll() is None, "Korvander keeps running without it")
+    scenario.check("session manager was lost" in app.output(), "it says why, on its output")
+    accessibility.wait_for_text(a11y, "label",
+                                lambda text: text == STATUS_PREFIX + "not running",
+                                "still answering", 10)
+    scenario.desktop.press(window, "Escape")
+    scenario.check(app.wait_exit(30) == 0, "Escape ends it with status 0")
 
 
 if __name__ == "__main__":

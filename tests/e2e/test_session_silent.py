@@ -10,24 +10,21 @@ from desktop import wait_until
 
 def body(scenario):
     manager, app, window, runs = start_with_server(scenario)
-    try:
-        accessibility.application("Korvander", 30)
-        manager.logout(interact=False)
-        manager.wait_for("save-yourself-done")
-        scenario.check(manager.find("interact-request") is None, "no interaction was asked for")
-        scenario.check(manager.find("save-yourself-done success=1") is not None,
-                       "the save is reported done")
-        manager.wait_for("die-sent")
-        ended = wait_until("Korvander to end or show a box",
-                           lambda: app.process.poll() is not None or scenario.other_windows(window),
-                           30)
-        scenario.check(app.process.poll() is not None and ended,
-                       "the Die ends Korvander without a box")
-        scenario.check(app.wait_exit(5) == 0, "with status 0")
-        scenario.check(admin_runs(runs) == [], "nothing was run")
-        scenario.check(scenario.server.answers(), "the server is left running")
-    finally:
-        manager.stop()
+    accessibility.application("Korvander", 30)
+    manager.logout(interact=False)
+    manager.wait_for("save-yourself-done")
+    scenario.check(manager.find("interact-request") is None, "no interaction was asked for")
+    scenario.check(manager.find("save-yourself-done success=1") is not None,
+                   "the save is reported done")
+    manager.wait_for("die-sent")
+    ended = wait_until("Korvander to end or show a box",
+                       lambda: app.process.poll() is not None or scenario.other_windows(window),
+                       30)
+    scenario.check(app.process.poll() is not None and ended,
+                   "the Die ends Korvander without a box")
+    scenario.check(app.wait_exit(5) == 0, "with status 0")
+    scenario.check(admin_runs(runs) == [], "nothing was run")
+    scenario.check(scenario.server.answers(), "the server is left running")
 
 
 if __name__ == "__main__":

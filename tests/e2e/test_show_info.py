@@ -15,14 +15,9 @@ def cell(a11y, text, timeout=10):
     return accessibility.find(a11y, CELL, lambda said: said == text, f"{text!r}", timeout)
 
 
-def open_row(scenario, a11y, node, key):
-    """Selects a row with a click, then opens it with a key: Right opens one level, '*'
-    everything under it. Only what is opened is shown to the bus, so little is opened."""
-    dialog = accessibility.find(a11y, "dialog", lambda text: text == "Korvander", "'Korvander'")
-    dx, dy, _, _ = dialog.extents()
-    x, y, w, h = node.extents()
-    scenario.desktop.click(scenario.app.window, x - dx + w // 2, y - dy + h // 2)
-    scenario.desktop.press(scenario.app.window, key)
+def shown_rows(a11y):
+    """The texts of the rows the tree shows, top to bottom."""
+    return [node.says() for node in accessibility.nodes(a11y) if node.role == CELL]
 
 
 def body(scenario):
@@ -31,19 +26,27 @@ def body(scenario):
     app.click(SHOW_INFO)
     for branch in BRANCHES:
         cell(a11y, branch, 30)
-    scenario.check(True, "Show Info fills the tree with " + ", ".join(BRANCHES))
-    status = accessibility.find(a11y, CELL, lambda text: text.startswith("Uptime: "),
-                                "with the server's status text").says()
-    scenario.check(True, f"the first item is the status text {status!r}")
+    top = shown_rows(a11y)
+    scenario.check(len(top) == 4 and top[0].startswith("Uptime: ") and top[1:] == list(BRANCHES),
+                   f"Show Info shows the server's status text, then {', '.join(BRANCHES)}: {top}")
     scenario.screenshot("tree")
 
-    open_row(scenario, a11y, cell(a11y, "MySQL Databases"), "Right")
-    open_row(scenario, a11y, cell(a11y, "korvander_demo"), "asterisk")
-    for name in ("korvander_demo", "customers", "4 rows", "products", "3 rows", "orders"):
-        cell(a11y, name)
+    scenario.open_row(a11y, cell(a11y, "MySQL Databases"), "Right")
+    scenario.open_row(a11y, cell(a11y, "korvander_demo"), "asterisk")
     accessibility.find(a11y, CELL, lambda text: text.startswith("name: def: (null), type: 0xFD"),
                        "describing the column name")
-    scenario.check(True, "the demo database shows its tables, row counts and columns")
+    rows = shown_rows(a11y)
+    demo = rows.index("korvander_demo")
+    for table, count, columns in (("customers", "4 rows", ("id", "name", "city", "since")),
+                                  ("orders", "3 rows", ("id", "customer_id", "sku", "quantity",
+                                                        "placed", "note")),
+                                  ("products", "3 rows", ("sku", "title", "price", "stock"))):
+        scenario.check(table in rows[demo:], f"the demo database lists the table {table!r}")
+        at = rows.index(table, demo)
+        below = rows[at + 1:at + 2 + len(columns)]
+        scenario.check(below[:1] == [count] and
+                       [line.split(":", 1)[0] for line in below[1:]] == list(columns),
+                       f"{table!r} shows {count!r} first, then its columns in order: {below}")
     scenario.screenshot("databases")
 
 

@@ -8,7 +8,7 @@ import time
 import harness
 import accessibility
 from desktop import wait_until
-from korvander import CLOSE_DIALOG, CONFIRM_STOP, START_SERVER, STATUS_PREFIX, STOP_SERVER
+from korvander import CLOSE_DIALOG, CONFIRM_STOP, STATUS_PREFIX, STOP_SERVER
 
 # Long enough to hide and show the window well inside the wait.
 ADMIN_SECONDS = 8
@@ -28,18 +28,8 @@ def body(scenario):
         "fi\n"
         f'exec "{server.admin_program}" "$@"\n')
     slow_admin.chmod(0o755)
-    workdir = scenario.scratch / "work"
-    workdir.mkdir()
-    (workdir / "MySqlSettings.txt").write_bytes(
-        f"{server.server_program}\r\n{slow_admin}\r\n".encode())
-
-    app = scenario.start_korvander(workdir, server.socket)
-    window = app.wait_for_window(30)
-    a11y = accessibility.application("Korvander", 30)
-    app.click(START_SERVER)
-    wait_until("the demo server to answer", server.answers, 60)
-    accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
-                                "saying the server is running", 15)
+    _, app, a11y = scenario.korvander_running_the_demo_server(admin_program=slow_admin)
+    window = app.window
     painted = scenario.brightness(window, "before-stop")
     scenario.check(painted > 0.3, f"the window is painted before the stop ({painted:.2f})")
 

@@ -1,23 +1,17 @@
 #include "Catalogue.h"
 
-#include <mysql.h>
+#include <gtest/gtest.h>
 #include <strings.h>
 
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
 #include <set>
 #include <stdexcept>
 
+#include "info/MySqlHandles.h"
+
 namespace catalogue {
 namespace {
-
-struct Closer {
-    void operator()(MYSQL* mysql) const { mysql_close(mysql); }
-};
-struct Freer {
-    void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
-};
 
 std::string Statements() {
     const std::string plain = Quote(kPlain);
@@ -113,7 +107,7 @@ std::vector<std::string> ServerTables(const kvtest::TestServer& server, const st
 
 std::vector<TreeNode> ExpectedTableLines(const kvtest::TestServer& server, const std::string& db,
                                          const std::string& table) {
-    std::unique_ptr<MYSQL, Closer> mysql(mysql_init(nullptr));
+    ConnectionPtr mysql(mysql_init(nullptr));
     if (!mysql_real_connect(mysql.get(), nullptr, "root", "", db.c_str(), 0,
                             server.Socket().c_str(), 0)) {
         throw std::runtime_error(mysql_error(mysql.get()));
@@ -122,7 +116,7 @@ std::vector<TreeNode> ExpectedTableLines(const kvtest::TestServer& server, const
     if (mysql_query(mysql.get(), query.c_str()) != 0) {
         throw std::runtime_error(query + ": " + mysql_error(mysql.get()));
     }
-    std::unique_ptr<MYSQL_RES, Freer> result(mysql_store_result(mysql.get()));
+    ResultPtr result(mysql_store_result(mysql.get()));
     std::vector<TreeNode> lines{{RowLine(mysql_num_rows(result.get())), false, {}}};
     while (const MYSQL_FIELD* field = mysql_fetch_field(result.get())) {
         lines.push_back({ColumnLine(*field, table), false, {}});
@@ -136,6 +130,16 @@ std::vector<TreeNode> ExpectedTables(const kvtest::TestServer& server, const std
         tables.push_back({table, true, ExpectedTableLines(server, db, table)});
     }
     return tables;
+}
+
+void ExpectEveryDatabase(const kvtest::TestServer& server, const std::vector<TreeNode>& databases) {
+    for (const std::string& db : Databases()) {
+        const TreeNode* item = Find(databases, db);
+        ASSERT_NE(item, nullptr) << db;
+        EXPECT_TRUE(item->hasChildren) << db;
+        EXPECT_EQ(item->children, ExpectedTables(server, db)) << db << " holds\n"
+                                                              << Describe(item->children);
+    }
 }
 
 }  // namespace catalogue

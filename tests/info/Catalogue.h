@@ -41,4 +41,8 @@ std::vector<TreeNode> ExpectedTableLines(const kvtest::TestServer& server, const
 // The database's table items, each with its expected lines.
 std::vector<TreeNode> ExpectedTables(const kvtest::TestServer& server, const std::string& db);
 
+// Each catalogue database is among `databases` (the items under "MySQL Databases"), with the
+// children flag and its tables as the server describes them.
+void ExpectEveryDatabase(const kvtest::TestServer& server, const std::vector<TreeNode>& databases);
+
 }  // namespace catalogue

@@ -175,11 +175,7 @@ TEST_F(ShowInfoFailure, ARefusedLockWaitLimitIsIgnored) {
     EXPECT_THAT(boxes.Texts(), IsEmpty());
     const std::vector<TreeNode> tree = Tree();
     ASSERT_EQ(tree.size(), 4u) << Describe(tree);
-    for (const std::string& db : catalogue::Databases()) {
-        const TreeNode* item = Find(tree[1].children, db);
-        ASSERT_NE(item, nullptr) << db;
-        EXPECT_EQ(item->children, catalogue::ExpectedTables(Server(), db)) << db;
-    }
+    catalogue::ExpectEveryDatabase(Server(), tree[1].children);
     const TreeNode* options = Find(tree[3].children, " Options");
     ASSERT_NE(options, nullptr);
     EXPECT_NE(Find(options->children, "init_command (null)"), nullptr)

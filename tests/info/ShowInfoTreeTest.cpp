@@ -49,14 +49,7 @@ TEST_F(ShowInfoTree, DatabasesAndTablesAsTheServerDescribesThem) {
     const TreeNode* databases = Find(tree, "MySQL Databases");
     ASSERT_NE(databases, nullptr);
     EXPECT_EQ(Texts(databases->children), catalogue::ServerDatabases(Server()));
-    for (const std::string& db : catalogue::Databases()) {
-        const TreeNode* item = Find(databases->children, db);
-        ASSERT_NE(item, nullptr) << db;
-        EXPECT_TRUE(item->hasChildren) << db;
-        EXPECT_EQ(item->children, catalogue::ExpectedTables(Server(), db))
-            << db << " holds\n"
-            << Describe(item->children);
-    }
+    catalogue::ExpectEveryDatabase(Server(), databases->children);
 }
 
 TEST_F(ShowInfoTree, EdgeCasesOfTheCatalogue) {

@@ -62,11 +62,7 @@ TEST_F(ShowInfoWindow, TakesNoInputWhileTheRefreshRuns) {
     EXPECT_THAT(boxes.Texts(), testing::IsEmpty());
     const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
     ASSERT_EQ(tree.size(), 4u) << "a second refresh ran inside the first";
-    for (const std::string& db : catalogue::Databases()) {
-        const TreeNode* item = Find(tree[1].children, db);
-        ASSERT_NE(item, nullptr) << db;
-        EXPECT_EQ(item->children, catalogue::ExpectedTables(Server(), db)) << db;
-    }
+    catalogue::ExpectEveryDatabase(Server(), tree[1].children);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "CaseNames.h"
 #include "PanelFixture.h"
+#include "Widgets.h"
+#include "platform/TreeCtrl.h"
+#include "platform/TreeStore.h"
 
 namespace {
 
@@ -57,13 +62,81 @@ const ShapeCase kShapes[] = {
 
 INSTANTIATE_TEST_SUITE_P(, TreeShape, testing::ValuesIn(kShapes), kvtest::CaseName());
 
-TEST_F(PanelTest, TextIsCopiedSoOneBufferServesManyItems) {
-    char buffer[8] = "first";
-    m_dialog.AddItemToTree(buffer, 0, 0);
-    std::snprintf(buffer, sizeof buffer, "second");
-    m_dialog.AddItemToTree(buffer, 0, 0);
-    EXPECT_EQ(Texts(Tree()), (std::vector<std::string>{"first", "second"}));
+// Whichever layer a row is written through, the tree keeps a copy of its text: the caller
+// reuses one buffer at once, and texts of every length come back whole. Long texts need
+// blocks of their own and land between short ones in the same chunk; the fillers after them
+// fill several chunks.
+struct CopyCase {
+    const char* name;
+    enum { kTreeStore, kTreeCtrl, kAddItemToTree } writer;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class TextIsCopied : public PanelTest, public testing::WithParamInterface<CopyCase> {
+protected:
+    void Append(const std::string& text) {
+        switch (GetParam().writer) {
+            case CopyCase::kTreeStore:
+                m_store.Append(TreeStore::kTop, text, false);
+                break;
+            case CopyCase::kTreeCtrl:
+                kvtest::Insert(m_tree, TVI_ROOT, text.c_str(), false);
+                break;
+            case CopyCase::kAddItemToTree:
+                m_dialog.AddItemToTree(text.c_str(), 0, 0);
+                break;
+        }
+    }
+    std::vector<std::string> TopTexts() const {
+        switch (GetParam().writer) {
+            case CopyCase::kTreeStore: {
+                std::vector<std::string> texts;
+                for (std::size_t i = 0; i < m_store.ChildCount(TreeStore::kTop); ++i) {
+                    texts.emplace_back(m_store.Text(m_store.Child(TreeStore::kTop, i)));
+                }
+                return texts;
+            }
+            case CopyCase::kTreeCtrl:
+                return Texts(ReadTree(m_tree));
+            case CopyCase::kAddItemToTree:
+                break;
+        }
+        return Texts(Tree());
+    }
+
+    TreeStore m_store;
+    CTreeCtrl m_tree;
+};
+
+TEST_P(TextIsCopied, SoOneBufferServesTextsOfEveryLength) {
+    const std::vector<std::size_t> lengths = {0, 1, 30, 70000, 5, 5000, 65536, 3, 200000, 17};
+    std::string buffer;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        buffer.assign(lengths[i], static_cast<char>('a' + i));
+        Append(buffer);
+        buffer.assign(buffer.size(), '#');  // the caller reuses its buffer at once
+    }
+    for (int round = 0; round < 3000; ++round) {
+        Append("filler text of a usual length");
+    }
+    const std::vector<std::string> texts = TopTexts();
+    ASSERT_EQ(texts.size(), lengths.size() + 3000);
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        EXPECT_EQ(texts[i], std::string(lengths[i], static_cast<char>('a' + i))) << "item " << i;
+    }
+    EXPECT_EQ(texts.back(), "filler text of a usual length");
+}
+
+const CopyCase kCopyCases[] = {
+    {"TreeStore", CopyCase::kTreeStore},
+    {"TreeCtrl", CopyCase::kTreeCtrl},
+    {"AddItemToTree", CopyCase::kAddItemToTree},
+};
+
+INSTANTIATE_TEST_SUITE_P(, TextIsCopied, testing::ValuesIn(kCopyCases), kvtest::CaseName());
 
 TEST_F(PanelTest, ClearingAndBuildingAgainGivesTheSameTree) {
     const auto build = [this] {

@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ProcessTable.h"
 #include "TestServer.h"
 #include "Wait.h"
 #include "info/MySqlHandles.h"
@@ -60,9 +61,8 @@ protected:
     }
 
     void ServerSignal(int number) {
-        std::ifstream pidFile(m_server.PidFile());
-        pid_t pid = 0;
-        ASSERT_TRUE(pidFile >> pid);
+        const pid_t pid = kvtest::ReadPidFile(m_server.PidFile());
+        ASSERT_GT(pid, 0);
         ASSERT_EQ(kill(pid, number), 0);
         m_stopped = number == SIGSTOP;
         // A stop reaches each of the server's threads in its own time; one still running
@@ -74,17 +74,9 @@ protected:
     }
 
     static bool AllThreadsStopped(pid_t pid) {
-        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-        for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-            std::ifstream stat(task.path() / "stat");
-            std::string line;
-            std::getline(stat, line);
-            const std::size_t end = line.rfind(')');
-            if (end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'T') {
-                return false;
-            }
-        }
-        return true;
+        const std::vector<char> states = kvtest::ThreadStates(pid);
+        return !states.empty() &&
+               std::all_of(states.begin(), states.end(), [](char state) { return state == 'T'; });
     }
 
     kvtest::TestServer m_server;

@@ -220,8 +220,7 @@ TEST_F(TempFolder, SpawnAndWaitReturnsWhenAGrandchildKeepsTheErrorPipeOpen) {
     EXPECT_EQ(result.errorOutput, "leaving\n");
 
     ASSERT_TRUE(WaitForFile(pidFile));
-    pid_t grandchild = 0;
-    std::ifstream(pidFile) >> grandchild;
+    const pid_t grandchild = kvtest::ReadPidFile(pidFile);
     ASSERT_GT(grandchild, 1);
     kill(grandchild, SIGKILL);
 }
@@ -236,8 +235,7 @@ TEST_F(TempFolder, DetachedChildOutlivesTheProgramThatStartedIt) {
     ASSERT_EQ(starter.exitStatus, 0);
 
     ASSERT_TRUE(WaitForFile(pidFile));
-    pid_t child = 0;
-    std::ifstream(pidFile) >> child;
+    const pid_t child = kvtest::ReadPidFile(pidFile);
     ASSERT_GT(child, 1);
     EXPECT_EQ(kill(child, 0), 0) << "the child ended with the program that started it";
     EXPECT_EQ(getsid(child), child) << "the child leads a session of its own";

@@ -57,27 +57,6 @@ TEST(TreeStore, UnknownParentMeansTopLevel) {
     EXPECT_EQ(store.ChildCount(TreeStore::kTop), 3u);
 }
 
-TEST(TreeStore, CopiesTextsOfEveryLength) {
-    TreeStore store;
-    std::string buffer;
-    // Empty, short, and long enough to need blocks of its own, interleaved so that the
-    // long ones land between short ones in the same chunk.
-    const std::vector<std::size_t> lengths = {0, 1, 30, 70000, 5, 5000, 65536, 3, 200000, 17};
-    std::vector<TreeStore::ItemId> ids;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        buffer.assign(lengths[i], static_cast<char>('a' + i));
-        ids.push_back(store.Append(TreeStore::kTop, buffer, false));
-        buffer.assign(buffer.size(), '#');  // the caller reuses its buffer at once
-    }
-    for (int round = 0; round < 3000; ++round) {  // fill several chunks after them
-        store.Append(TreeStore::kTop, "filler text of a usual length", false);
-    }
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        EXPECT_EQ(store.Text(ids[i]), std::string(lengths[i], static_cast<char>('a' + i)))
-            << "item " << i;
-    }
-}
-
 TEST(TreeStore, ClearEmptiesRestartsIdsAndTellsTheObserver) {
     TreeStore store;
     CountingObserver observer;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Files.h"
@@ -24,9 +25,10 @@ struct ProcessInfo {
     char state = '?';
 };
 
-// Fields after the command name, which may itself hold blanks and parentheses.
-inline ProcessInfo ReadProcess(pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+// Fields after the command name, which may itself hold blanks and parentheses, of a stat
+// file of /proc.
+inline ProcessInfo ReadStat(const std::string& path) {
+    const std::string stat = ReadFile(path);
     ProcessInfo info;
     const auto close = stat.rfind(')');
     if (close == std::string::npos) {
@@ -36,6 +38,21 @@ inline ProcessInfo ReadProcess(pid_t pid) {
     pid_t group = 0;
     fields >> info.state >> info.parent >> group >> info.session;
     return info;
+}
+
+inline ProcessInfo ReadProcess(pid_t pid) {
+    return ReadStat("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// The states of each of the process's threads; none when it is gone.
+inline std::vector<char> ThreadStates(pid_t pid) {
+    std::vector<char> states;
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        states.push_back(ReadStat(task.path() / "stat").state);
+    }
+    return states;
 }
 
 inline pid_t ReadPidFile(const std::string& path) {

@@ -1,25 +1,15 @@
 #include "Sql.h"
 
-#include <mysql.h>
-#include <memory>
 #include <stdexcept>
+
+#include "info/MySqlHandles.h"
 
 namespace kvtest {
 namespace {
 
-struct Closer {
-    void operator()(MYSQL* mysql) const { mysql_close(mysql); }
-};
-using Connection = std::unique_ptr<MYSQL, Closer>;
-
-struct ResultFreer {
-    void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
-};
-using Result = std::unique_ptr<MYSQL_RES, ResultFreer>;
-
 // Returns a null connection and the reason when the login fails.
-Connection Connect(const std::string& socket, unsigned long flags, std::string& error) {
-    Connection mysql(mysql_init(nullptr));
+ConnectionPtr Connect(const std::string& socket, unsigned long flags, std::string& error) {
+    ConnectionPtr mysql(mysql_init(nullptr));
     if (!mysql) {
         error = "mysql_init failed";
         return nullptr;
@@ -33,9 +23,9 @@ Connection Connect(const std::string& socket, unsigned long flags, std::string& 
     return mysql;
 }
 
-Connection ConnectOrThrow(const std::string& socket, unsigned long flags) {
+ConnectionPtr ConnectOrThrow(const std::string& socket, unsigned long flags) {
     std::string error;
-    Connection mysql = Connect(socket, flags, error);
+    ConnectionPtr mysql = Connect(socket, flags, error);
     if (!mysql) {
         throw std::runtime_error("cannot log in as root through " + socket + ": " + error);
     }
@@ -58,14 +48,14 @@ bool CanConnect(const std::string& socket, std::string* error) {
 }
 
 void ExecuteSql(const std::string& socket, const std::string& sql) {
-    Connection mysql = ConnectOrThrow(socket, CLIENT_MULTI_STATEMENTS);
+    ConnectionPtr mysql = ConnectOrThrow(socket, CLIENT_MULTI_STATEMENTS);
     if (mysql_query(mysql.get(), sql.c_str()) != 0) {
         ThrowSqlError(mysql.get(), sql);
     }
     // Every statement's result must be consumed; an error in a later one shows up here.
     int more = 0;
     do {
-        Result discarded(mysql_store_result(mysql.get()));
+        ResultPtr discarded(mysql_store_result(mysql.get()));
         more = mysql_next_result(mysql.get());
         if (more > 0) {
             ThrowSqlError(mysql.get(), sql);
@@ -74,11 +64,11 @@ void ExecuteSql(const std::string& socket, const std::string& sql) {
 }
 
 std::vector<SqlRow> QuerySql(const std::string& socket, const std::string& sql) {
-    Connection mysql = ConnectOrThrow(socket, 0);
+    ConnectionPtr mysql = ConnectOrThrow(socket, 0);
     if (mysql_query(mysql.get(), sql.c_str()) != 0) {
         ThrowSqlError(mysql.get(), sql);
     }
-    Result result(mysql_store_result(mysql.get()));
+    ResultPtr result(mysql_store_result(mysql.get()));
     std::vector<SqlRow> rows;
     if (!result) {
         return rows;

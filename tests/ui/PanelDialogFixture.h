@@ -33,9 +33,10 @@ protected:
         SetFileDialogAnswerer(nullptr);
     }
 
-    // A program that appends "$0 $*" to <itself>.log and succeeds.
-    std::string WriteRecorder(const std::string& name) {
-        return kvtest::WriteScript(m_folder / name, "printf '%s\\n' \"$0 $*\" >> \"$0.log\"\n");
+    // A program that appends "$0 $*" to <itself>.log, then runs `rest` (by default it succeeds).
+    std::string WriteRecorder(const std::string& name, const std::string& rest = "") {
+        return kvtest::WriteScript(m_folder / name,
+                                   "printf '%s\\n' \"$0 $*\" >> \"$0.log\"\n" + rest);
     }
     static std::vector<std::string> Runs(const std::string& program) {
         return kvtest::ReadLines(program + ".log");

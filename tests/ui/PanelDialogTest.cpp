@@ -1,7 +1,9 @@
 // The main dialog driven through its real widgets, as a user would.
 #include <QDialog>
+#include <QTreeView>
 #include <QWindow>
 #include <filesystem>
+#include <functional>
 
 #include "PanelDialogFixture.h"
 #include "SharedServer.h"
@@ -165,16 +167,46 @@ TEST_F(PanelDialogTest, ExitDeclinedKeepsTheServerAndEndsWithZero) {
     EXPECT_EQ(theApp.m_nServerRunning, 1);
 }
 
-TEST_F(PanelDialogTest, TreeNotificationsAnswerZero) {
-    Open();
-    for (int code : {TVN_ITEMEXPANDEDA, TVN_ITEMEXPANDINGA, NM_CLICK, NM_DBLCLK}) {
-        NMHDR header;
-        header.idFrom = IDC_INFO_TREE;
-        header.code = code;
-        LRESULT result = 99;
-        MessageArgs args{&header, &result};
-        EXPECT_TRUE(m_dialog->Dispatch(WM_NOTIFY, code, IDC_INFO_TREE, args)) << code;
-        EXPECT_EQ(result, 0) << code;
+// The dialog hears of every open, close and click in its tree and refuses none: a row opens
+// and closes by key and by double-click and stays as the user left it.
+TEST_F(PanelDialogTest, TreeRowsOpenAndCloseAsTheUserAsks) {
+    CPanelDlg& dialog = Open();
+    dialog.AddItemToTree("MySQL Databases", 0, 1);
+    dialog.AddItemToTree("korvander_demo", 1, 0);
+    QCoreApplication::processEvents();
+    auto* tree = qobject_cast<QTreeView*>(DialogTestAccess::Control(dialog, IDC_INFO_TREE));
+    ASSERT_NE(tree, nullptr);
+    const QModelIndex branch = tree->model()->index(0, 0);
+    tree->setFocus();
+    tree->setCurrentIndex(branch);
+
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        bool open;
+    } steps[] = {
+        {"Right", [&] { QTest::keyClick(tree, Qt::Key_Right); }, true},
+        {"Left", [&] { QTest::keyClick(tree, Qt::Key_Left); }, false},
+        {"double-click",
+         [&] {
+             // As a double-click arrives: a click, then the second press as a double-click.
+             const QPoint row = tree->visualRect(branch).center();
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+         },
+         true},
+        {"click",
+         [&] {
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               tree->visualRect(branch).center());
+         },
+         true},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree->isExpanded(branch), step.open) << step.how;
+        EXPECT_EQ(tree->currentIndex(), branch) << step.how;
     }
 }
 

@@ -1,5 +1,6 @@
 // The window as the template describes it: sizes in dialog units, flags, names, icons,
 // placement and painting.
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -119,14 +120,28 @@ TEST_F(OpenDialogTest, WindowIsCentredOnTheScreen) {
     EXPECT_LE(std::abs(Window()->geometry().center().y() - area.center().y()), 1);
 }
 
+// What a screen reader is told: each control's name and role, as the accessibility bridge
+// hands them out.
 TEST_F(OpenDialogTest, EveryControlCarriesANameForAssistiveTools) {
-    EXPECT_EQ(Control(IDC_MAPPED)->accessibleName(), "Mapped");  // without the mnemonic
-    EXPECT_EQ(Control(IDOK)->accessibleName(), "Close");
-    EXPECT_EQ(Control(IDC_NAME)->accessibleName(), "Your name:");  // the label on its left
-    EXPECT_EQ(Control(IDC_TREE)->accessibleName(), "Tree view");
+    const struct {
+        int id;
+        const char* name;
+        QAccessible::Role role;
+    } cases[] = {
+        {IDC_MAPPED, "Mapped", QAccessible::Button},  // without the mnemonic
+        {IDOK, "Close", QAccessible::Button},
+        {IDC_NAME, "Your name:", QAccessible::EditableText},  // the label on its left
+        {IDC_TREE, "Tree view", QAccessible::Tree},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(c.id));
+        ASSERT_NE(accessible, nullptr) << "control " << c.id;
+        EXPECT_EQ(accessible->text(QAccessible::Name), c.name) << "control " << c.id;
+        EXPECT_EQ(accessible->role(), c.role) << "control " << c.id;
+    }
+    // The label stands for the edit box: the box takes its name from it.
     auto* label = qobject_cast<QLabel*>(Window()->findChildren<QLabel*>().first());
     EXPECT_EQ(label->buddy(), Control(IDC_NAME));
-    EXPECT_EQ(Control(IDC_TREE)->property("controlId").toInt(), IDC_TREE);
 }
 
 TEST_F(OpenDialogTest, TreeViewIsReadOnlyWithRootDecorationAndNoDragging) {

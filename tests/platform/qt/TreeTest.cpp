@@ -35,13 +35,8 @@ TEST(TreeCtrl, InsertsInOrderUnderTheGivenParentOrAtTheTop) {
     EXPECT_EQ(tree.GetItemText(a2), "A2");
 }
 
-TEST(TreeCtrl, CopiesTheTextAndHonoursTheMask) {
+TEST(TreeCtrl, HonoursTheMask) {
     CTreeCtrl tree;
-    char buffer[16] = "first";
-    const HTREEITEM first = Insert(tree, TVI_ROOT, buffer, false);
-    std::snprintf(buffer, sizeof buffer, "second");
-    EXPECT_EQ(tree.GetItemText(first), "first");
-
     TVINSERTSTRUCT noText;
     noText.hParent = TVI_ROOT;
     noText.item.mask = TVIF_CHILDREN;

@@ -4,10 +4,10 @@
 #include <mysql.h>
 #include <signal.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "Command.h"
+#include "ProcessTable.h"
 #include "ScratchFolder.h"
 #include "ServerWrappers.h"
 #include "TestServer.h"
@@ -57,8 +57,7 @@ TEST(TestServerTest, DestructorEndsTheServerAndRemovesItsDirectory) {
     auto server = std::make_unique<TestServer>();
     server->Start();
     const std::string dir = server->Dir();
-    pid_t pid = 0;
-    std::ifstream(server->PidFile()) >> pid;
+    const pid_t pid = kvtest::ReadPidFile(server->PidFile());
     ASSERT_GT(pid, 0);
 
     server.reset();
