@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "CaseNames.h"
-#include "PanelFixture.h"
+#include "TreeFixture.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ void PrintTo(const ShapeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class TreeShape : public PanelTest, public testing::WithParamInterface<ShapeCase> {};
+class TreeShape : public TreeTest, public testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(TreeShape, ItemsHangUnderTheLastParentOneLevelUp) {
     for (const Insert& insert : GetParam().inserts) {
-        m_dialog.AddItemToTree(insert.text, insert.level, insert.hasChildren);
+        m_builder.Add(insert.text, insert.level, insert.hasChildren);
     }
     EXPECT_EQ(Describe(Tree()), GetParam().expected);
 }
@@ -57,37 +57,37 @@ const ShapeCase kShapes[] = {
 
 INSTANTIATE_TEST_SUITE_P(, TreeShape, testing::ValuesIn(kShapes), kvtest::CaseName());
 
-TEST_F(PanelTest, TextIsCopiedSoOneBufferServesManyItems) {
+TEST_F(TreeTest, TextIsCopiedSoOneBufferServesManyItems) {
     char buffer[8] = "first";
-    m_dialog.AddItemToTree(buffer, 0, 0);
+    m_builder.Add(buffer, 0, 0);
     std::snprintf(buffer, sizeof buffer, "second");
-    m_dialog.AddItemToTree(buffer, 0, 0);
+    m_builder.Add(buffer, 0, 0);
     EXPECT_EQ(Texts(Tree()), (std::vector<std::string>{"first", "second"}));
 }
 
-TEST_F(PanelTest, ClearingAndBuildingAgainGivesTheSameTree) {
+TEST_F(TreeTest, ClearingAndBuildingAgainGivesTheSameTree) {
     const auto build = [this] {
-        m_dialog.AddItemToTree("Databases", 0, 1);
-        m_dialog.AddItemToTree("db1", 1, 1);
-        m_dialog.AddItemToTree("t1", 2, 1);
-        m_dialog.AddItemToTree("3 rows", 3, 0);
-        m_dialog.AddItemToTree("db2", 1, 1);
+        m_builder.Add("Databases", 0, 1);
+        m_builder.Add("db1", 1, 1);
+        m_builder.Add("t1", 2, 1);
+        m_builder.Add("3 rows", 3, 0);
+        m_builder.Add("db2", 1, 1);
     };
     build();
     const std::vector<TreeNode> first = Tree();
-    m_dialog.ClearTree();
+    m_builder.Clear();
     EXPECT_TRUE(Tree().empty());
     build();
     EXPECT_EQ(Tree(), first) << Describe(Tree());
 }
 
 // A stale parent from before the clear must not adopt the first deep item of the next build.
-TEST_F(PanelTest, NoParentSurvivesAClear) {
-    m_dialog.AddItemToTree("old", 0, 1);
-    m_dialog.AddItemToTree("old child", 1, 1);
-    m_dialog.ClearTree();
-    m_dialog.AddItemToTree("new", 0, 0);
-    m_dialog.AddItemToTree("orphan", 2, 0);
+TEST_F(TreeTest, NoParentSurvivesAClear) {
+    m_builder.Add("old", 0, 1);
+    m_builder.Add("old child", 1, 1);
+    m_builder.Clear();
+    m_builder.Add("new", 0, 0);
+    m_builder.Add("orphan", 2, 0);
     EXPECT_EQ(Describe(Tree()), "new\norphan\n");
 }
 
