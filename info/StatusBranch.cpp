@@ -35,7 +35,7 @@ void CPanelDlg::AddMySqlStatusToTree(MYSQL* connection, int level) {
     client.Format("Client:  %s", mysql_get_client_info());
     AddItemToTree(client, level, 0);
 
-    StatusLines lines(*this, level);
+    StatusLines lines(m_treeBuilder, level);
     lines.Text("host", connection->host);
     lines.Text("user", connection->user);
     lines.Secret("passwd", connection->passwd);
@@ -61,7 +61,7 @@ void CPanelDlg::AddMySqlStatusToTree(MYSQL* connection, int level) {
 
 void CPanelDlg::AddOptionsInfoToTree(MYSQL* connection, int level) {
     const st_mysql_options& options = connection->options;
-    StatusLines lines(*this, level);
+    StatusLines lines(m_treeBuilder, level);
     lines.Decimal("connect_timeout", options.connect_timeout);
     lines.IntAndHex("client_flag", options.client_flag);
     lines.Byte("compress", options.compress);
@@ -84,7 +84,7 @@ void CPanelDlg::AddOptionsInfoToTree(MYSQL* connection, int level) {
 // for more.
 void CPanelDlg::AddNetInfoToTree(MYSQL* connection, int level) {
     const NET& net = connection->net;
-    StatusLines lines(*this, level);
+    StatusLines lines(m_treeBuilder, level);
     lines.IntAndHex("NetType", static_cast<std::uint64_t>(TransportType(connection)));
     lines.IntAndHex("hPipe", static_cast<std::uint64_t>(net.fd));
     lines.IntAndHex("fcntl", static_cast<std::uint64_t>(net.fcntl));

@@ -2,7 +2,8 @@
 
 #include <inttypes.h>
 
-#include "ui/PanelDlg.h"
+#include "info/TreeBuilder.h"
+#include "platform/String.h"
 
 namespace {
 
@@ -50,5 +51,5 @@ void StatusLines::Parent(const char* label) {
 }
 
 void StatusLines::Add(const char* line, int hasChildren) {
-    m_dialog.AddItemToTree(line, m_level, hasChildren);
+    m_tree.Add(line, m_level, hasChildren);
 }

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-class CPanelDlg;
+class TreeBuilder;
 
 class StatusLines {
 public:
     // What stands in for a password that is set, whatever its length.
     static constexpr const char* kPasswordMask = "********";
 
-    StatusLines(CPanelDlg& dialog, int level) : m_dialog(dialog), m_level(level) {}
+    StatusLines(TreeBuilder& tree, int level) : m_tree(tree), m_level(level) {}
 
     void Text(const char* label, const char* value);        // null shows "(null)"
     void Secret(const char* label, const char* password);   // never shows the characters
@@ -24,6 +24,6 @@ public:
 private:
     void Add(const char* line, int hasChildren);
 
-    CPanelDlg& m_dialog;
+    TreeBuilder& m_tree;
     int m_level;
 };

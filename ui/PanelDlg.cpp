@@ -22,7 +22,7 @@ ON_NOTIFY(NM_CLICK, IDC_INFO_TREE, OnTreeNotify)
 ON_NOTIFY(NM_DBLCLK, IDC_INFO_TREE, OnTreeNotify)
 END_MESSAGE_MAP()
 
-CPanelDlg::CPanelDlg(CWnd* parent) : CDialog(IDD, parent), m_hParent{}, m_hIcon(nullptr) {
+CPanelDlg::CPanelDlg(CWnd* parent) : CDialog(IDD, parent), m_hIcon(nullptr) {
     LoadSettings();
     if (m_strServerPath.IsEmpty()) {
         MakePath(theApp.m_strBinDir, kv::kServerProgramName, m_strServerPath);

@@ -5,6 +5,7 @@
 
 #include <mysql.h>
 
+#include "info/TreeBuilder.h"
 #include "platform/String.h"
 #include "platform/TreeCtrl.h"
 #include "platform/Window.h"
@@ -13,13 +14,13 @@
 class CPanelDlg : public CDialog {
 public:
     enum { IDD = IDD_PANEL_DIALOG };
-    static constexpr int kMaxTreeLevels = 100;
 
     CTreeCtrl m_treeInfo;
+    // Holds the parent stack; declared after the control it fills.
+    TreeBuilder m_treeBuilder{m_treeInfo};
     CString m_strServerPath;
     CString m_strAdminPath;
     CString m_strStatus;
-    HTREEITEM m_hParent[kMaxTreeLevels];
     HICON m_hIcon;
 
     // Handlers are public so that tests can drive them exactly as a click would.
@@ -63,15 +64,12 @@ public:
     afx_msg void OnShowInfo();
     void PopulateTree();
 
-    // info/TreeBuilder.cpp: items added by level under the parent stack.
-    void AddItemToTree(const char* text, int level, int hasChildren);
-    void ClearTree();
+    // Items added by level under the parent stack (info/TreeBuilder.h).
+    void AddItemToTree(const char* text, int level, int hasChildren) {
+        m_treeBuilder.Add(text, level, hasChildren);
+    }
+    void ClearTree() { m_treeBuilder.Clear(); }
 
-private:
-    void SetParentItem(int level, HTREEITEM item);
-    HTREEITEM ParentItem(int level) const;
-
-public:
     // info/ErrorReport.cpp: one box per failed client-library call.
     void ShowMySqlError(MYSQL* connection, const char* from, const char* when, const char* tryHint);
 

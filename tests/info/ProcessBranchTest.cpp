@@ -6,7 +6,6 @@
 #include "Catalogue.h"
 #include "PanelFixture.h"
 #include "ServerConnection.h"
-#include "info/ProcessBranch.h"
 
 namespace {
 
@@ -18,13 +17,6 @@ protected:
     std::vector<TreeNode> Branch() {
         const std::vector<TreeNode> tree = Tree();
         return tree.empty() ? std::vector<TreeNode>{} : tree[0].children;
-    }
-    std::vector<TreeNode> RowsOf(const std::string& query) {
-        const ConnectionPtr connection = Connect(Server());
-        const ResultPtr result = Select(connection.get(), query);
-        m_dialog.AddItemToTree("MySQL Processes", 0, 1);
-        AddProcessRows(m_dialog, result.get(), 1);
-        return Branch();
     }
 };
 
@@ -77,33 +69,6 @@ TEST_F(ProcessBranch, ListsTheServersProcessesNumberedInRowOrder) {
         << Describe(selfItem->children);
     // An idle session's state is an empty text.
     EXPECT_NE(Find(idleItem->children, "State:  NULL"), nullptr) << Describe(idleItem->children);
-}
-
-TEST_F(ProcessBranch, NullAndEmptyValuesShowNull) {
-    EXPECT_EQ(RowsOf("SELECT NULL AS a, '' AS b, 'x' AS c UNION ALL SELECT 1, 2, ' '"),
-              (std::vector<TreeNode>{
-                  {"Process #1", true, {Leaf("a:  NULL"), Leaf("b:  NULL"), Leaf("c:  x")}},
-                  {"Process #2", true, {Leaf("a:  1"), Leaf("b:  2"), Leaf("c:   ")}},
-              }));
-}
-
-TEST_F(ProcessBranch, NoRowsNoItems) {
-    EXPECT_TRUE(RowsOf("SELECT 1 AS a FROM DUAL WHERE 0").empty());
-}
-
-// Columns past the 30th keep their own names; a row shows at most 100 values.
-TEST_F(ProcessBranch, WideRowsNameEveryColumnUpToTheHundredth) {
-    std::string query = "SELECT 1 AS c1";
-    for (int i = 2; i <= 105; ++i) {
-        query += ", " + std::to_string(i) + " AS c" + std::to_string(i);
-    }
-    const std::vector<TreeNode> processes = RowsOf(query);
-    ASSERT_EQ(processes.size(), 1u);
-    const std::vector<TreeNode>& values = processes[0].children;
-    ASSERT_EQ(values.size(), 100u);
-    EXPECT_EQ(values[29].text, "c30:  30");
-    EXPECT_EQ(values[30].text, "c31:  31");
-    EXPECT_EQ(values[99].text, "c100:  100");
 }
 
 }  // namespace

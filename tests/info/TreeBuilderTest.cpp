@@ -1,12 +1,9 @@
-#include <cstddef>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "CaseNames.h"
-#include "PanelFixture.h"
+#include "TreeFixture.h"
 #include "Widgets.h"
-#include "platform/TreeCtrl.h"
 #include "platform/TreeStore.h"
 
 namespace {
@@ -28,11 +25,11 @@ void PrintTo(const ShapeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class TreeShape : public PanelTest, public testing::WithParamInterface<ShapeCase> {};
+class TreeShape : public TreeTest, public testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(TreeShape, ItemsHangUnderTheLastParentOneLevelUp) {
     for (const Insert& insert : GetParam().inserts) {
-        m_dialog.AddItemToTree(insert.text, insert.level, insert.hasChildren);
+        m_builder.Add(insert.text, insert.level, insert.hasChildren);
     }
     EXPECT_EQ(Describe(Tree()), GetParam().expected);
 }
@@ -68,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(, TreeShape, testing::ValuesIn(kShapes), kvtest::CaseNa
 // fill several chunks.
 struct CopyCase {
     const char* name;
-    enum { kTreeStore, kTreeCtrl, kAddItemToTree } writer;
+    enum { kTreeStore, kTreeCtrl, kTreeBuilder } writer;
 };
 
 void PrintTo(const CopyCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class TextIsCopied : public PanelTest, public testing::WithParamInterface<CopyCase> {
+class TextIsCopied : public TreeTest, public testing::WithParamInterface<CopyCase> {
 protected:
     void Append(const std::string& text) {
         switch (GetParam().writer) {
@@ -85,8 +82,8 @@ protected:
             case CopyCase::kTreeCtrl:
                 kvtest::Insert(m_tree, TVI_ROOT, text.c_str(), false);
                 break;
-            case CopyCase::kAddItemToTree:
-                m_dialog.AddItemToTree(text.c_str(), 0, 0);
+            case CopyCase::kTreeBuilder:
+                m_builder.Add(text.c_str(), 0, 0);
                 break;
         }
     }
@@ -101,14 +98,13 @@ protected:
             }
             case CopyCase::kTreeCtrl:
                 return Texts(ReadTree(m_tree));
-            case CopyCase::kAddItemToTree:
+            case CopyCase::kTreeBuilder:
                 break;
         }
         return Texts(Tree());
     }
 
     TreeStore m_store;
-    CTreeCtrl m_tree;
 };
 
 TEST_P(TextIsCopied, SoOneBufferServesTextsOfEveryLength) {
@@ -133,34 +129,34 @@ TEST_P(TextIsCopied, SoOneBufferServesTextsOfEveryLength) {
 const CopyCase kCopyCases[] = {
     {"TreeStore", CopyCase::kTreeStore},
     {"TreeCtrl", CopyCase::kTreeCtrl},
-    {"AddItemToTree", CopyCase::kAddItemToTree},
+    {"TreeBuilder", CopyCase::kTreeBuilder},
 };
 
 INSTANTIATE_TEST_SUITE_P(, TextIsCopied, testing::ValuesIn(kCopyCases), kvtest::CaseName());
 
-TEST_F(PanelTest, ClearingAndBuildingAgainGivesTheSameTree) {
+TEST_F(TreeTest, ClearingAndBuildingAgainGivesTheSameTree) {
     const auto build = [this] {
-        m_dialog.AddItemToTree("Databases", 0, 1);
-        m_dialog.AddItemToTree("db1", 1, 1);
-        m_dialog.AddItemToTree("t1", 2, 1);
-        m_dialog.AddItemToTree("3 rows", 3, 0);
-        m_dialog.AddItemToTree("db2", 1, 1);
+        m_builder.Add("Databases", 0, 1);
+        m_builder.Add("db1", 1, 1);
+        m_builder.Add("t1", 2, 1);
+        m_builder.Add("3 rows", 3, 0);
+        m_builder.Add("db2", 1, 1);
     };
     build();
     const std::vector<TreeNode> first = Tree();
-    m_dialog.ClearTree();
+    m_builder.Clear();
     EXPECT_TRUE(Tree().empty());
     build();
     EXPECT_EQ(Tree(), first) << Describe(Tree());
 }
 
 // A stale parent from before the clear must not adopt the first deep item of the next build.
-TEST_F(PanelTest, NoParentSurvivesAClear) {
-    m_dialog.AddItemToTree("old", 0, 1);
-    m_dialog.AddItemToTree("old child", 1, 1);
-    m_dialog.ClearTree();
-    m_dialog.AddItemToTree("new", 0, 0);
-    m_dialog.AddItemToTree("orphan", 2, 0);
+TEST_F(TreeTest, NoParentSurvivesAClear) {
+    m_builder.Add("old", 0, 1);
+    m_builder.Add("old child", 1, 1);
+    m_builder.Clear();
+    m_builder.Add("new", 0, 0);
+    m_builder.Add("orphan", 2, 0);
     EXPECT_EQ(Describe(Tree()), "new\norphan\n");
 }
 
