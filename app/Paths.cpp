@@ -1,20 +1,24 @@
 #include "app/Paths.h"
 
+#include <utility>
+
 #include "app/LinuxConstants.h"
 
-void MakePath(CString folder, CString fileName, CString& result) {
+// Built aside, so that `result` may be one of the arguments.
+void MakePath(const CString& folder, const CString& fileName, CString& result) {
     if (folder.IsEmpty()) {
         result = fileName;
         return;
     }
-    result = folder;
+    CString joined = folder;
     if (folder[folder.GetLength() - 1] != kv::kPathSeparator) {
-        result += kv::kPathSeparator;
+        joined += kv::kPathSeparator;
     }
-    result += fileName;
+    joined += fileName;
+    result = std::move(joined);
 }
 
 // Linux has no second, shorter spelling of a path.
-void ToShortPath(CString path, CString& result) {
+void ToShortPath(const CString& path, CString& result) {
     result = path;
 }

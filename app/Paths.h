@@ -4,7 +4,7 @@
 #include "platform/String.h"
 
 // Joins a folder and a file name with exactly one separator; an empty folder gives the name.
-void MakePath(CString folder, CString fileName, CString& result);
+void MakePath(const CString& folder, const CString& fileName, CString& result);
 
 // The short form of an existing path where the platform has one; here always the path itself.
-void ToShortPath(CString path, CString& result);
+void ToShortPath(const CString& path, CString& result);

@@ -37,6 +37,7 @@ public:
     const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes; }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
+        texts.reserve(m_boxes.size());
         for (const MessageBoxRequest& box : m_boxes) {
             texts.push_back(box.text);
         }

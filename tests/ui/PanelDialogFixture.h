@@ -80,7 +80,7 @@ protected:
     std::string Shown(int id) const { return Edit(id)->text().toStdString(); }
 
     // Answers the next file dialogs; records what they were asked.
-    void AnswerFileDialogs(FileDialogAnswer answer) {
+    void AnswerFileDialogs(const FileDialogAnswer& answer) {
         SetFileDialogAnswerer([this, answer](const FileDialogRequest& request) {
             m_fileDialogs.push_back(request);
             return answer;
