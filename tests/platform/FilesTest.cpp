@@ -1,3 +1,4 @@
+#include "platform/FileFind.h"
 #include "platform/Files.h"
 
 #include <fcntl.h>
