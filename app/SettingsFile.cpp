@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "platform/Busy.h"
 #include "platform/Files.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint64_t kMaxSettingsFileSize = 64 * 1024;
 // Another Korvander holds the file only for the moment of a load or a save.
 constexpr auto kLockWait = std::chrono::seconds(2);
-constexpr auto kLockRetry = std::chrono::milliseconds(50);
+constexpr int kLockRetryMs = 50;
 
 constexpr UINT kRead = CFile::modeRead | CFile::shareExclusive | CFile::typeText;
 constexpr UINT kWrite =
@@ -25,7 +25,8 @@ bool HasLineBreak(const CString& path) {
 }
 
 // Opens the file, waiting a moment when another Korvander holds it. Only a wait that is met
-// puts the window in busy mode; an open that succeeds at once stays instant.
+// puts the window in busy mode, where it repaints while the lock is retried; an open that
+// succeeds at once stays instant.
 bool OpenWaitingForLock(CStdioFile& file, const CString& path, UINT flags, CFileException& error) {
     if (file.Open(path, flags, &error)) {
         return true;
@@ -36,7 +37,10 @@ bool OpenWaitingForLock(CStdioFile& file, const CString& path, UINT flags, CFile
     BusyScope busy;
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kLockRetry);
+        WaitMilliseconds(kLockRetryMs);
+        if (LeaveRequested()) {
+            return false;  // within a command being left, whose waits no longer wait
+        }
         if (file.Open(path, flags, &error)) {
             return true;
         }
