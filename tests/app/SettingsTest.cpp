@@ -198,12 +198,12 @@ TEST_F(SettingsFileTest, LockHeldBrieflyIsWaitedForHeldLongTheFileIsKept) {
         }
         SettingsFile settings(Path());
         const std::optional<ProgramPaths> paths = settings.Load();
-        holder.Release();
         if (c.releaseAfterMs >= 0) {
             ASSERT_TRUE(paths.has_value());
             EXPECT_STREQ(paths->server, "held-server");
             EXPECT_TRUE(settings.Save(*paths));
         } else {
+            holder.Release();
             EXPECT_FALSE(paths.has_value());
             EXPECT_FALSE(settings.Save({"new", "new"}));
         }
