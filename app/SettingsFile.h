@@ -5,10 +5,12 @@
 // A file that exists but could not be read, or that is no settings file (too big, not a plain
 // file, another user's file or any link in a folder every user may write), is left as it is
 // by every later save through the same object, so that the user's settings are never replaced
-// by defaults they did not choose.
+// by defaults they did not choose. Another program's lock is waited out for up to 2 s, in busy
+// mode so that the window repaints meanwhile.
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "platform/String.h"
 
@@ -31,8 +33,6 @@ public:
     // a path holds a line break, which would change the file's shape. A failure once the file
     // is open throws CFileException and keeps the old file whole.
     bool Save(const ProgramPaths& paths);
-
-    const CString& Path() const { return m_path; }
 
 private:
     CString m_path;
