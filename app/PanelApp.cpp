@@ -1,7 +1,7 @@
 #include "app/PanelApp.h"
 
 #include "app/LinuxConstants.h"
-#include "platform/Files.h"
+#include "platform/FileFind.h"
 #include "ui/PanelDlg.h"
 
 CPanelApp theApp;

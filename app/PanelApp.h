@@ -2,6 +2,7 @@
 // committed program paths and the running counter) and starts and stops the server.
 #pragma once
 
+#include "app/SettingsFile.h"
 #include "platform/String.h"
 #include "platform/WinApp.h"
 
@@ -22,6 +23,8 @@ public:
     int m_nServerRunning;
     CString m_strServerPath;
     CString m_strAdminPath;
+    // The settings file of this run, with what it learned when it was loaded.
+    SettingsFile m_settingsFile;
 
     DECLARE_MESSAGE_MAP()
 };

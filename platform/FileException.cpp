@@ -1,7 +1,7 @@
+#include "platform/FileException.h"
+
 #include <cerrno>
 #include <cstring>
-
-#include "platform/Files.h"
 
 CFileException::Cause CFileException::OsErrorToCause(int osError) {
     switch (osError) {

@@ -1,10 +1,9 @@
+#include "platform/FileFind.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <memory>
-
-#include "platform/Files.h"
+#include <filesystem>
+#include <system_error>
 
 BOOL CFileFind::FindFile(const char* fileName) {
     struct stat info {};
@@ -17,7 +16,7 @@ BOOL CFileFind::FindFile(const char* fileName) {
 }
 
 CString GetCurrentDirectoryPath() {
-    // glibc sizes the buffer itself and also copes with paths beyond PATH_MAX.
-    std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
-    return path ? CString(path.get()) : CString();
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::current_path(error);
+    return error ? CString() : CString(std::move(path).string());
 }

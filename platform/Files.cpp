@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -35,17 +36,21 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A settings file that is a folder, a FIFO or a device would hang or confuse us: only plain
-// files are opened.
-int CheckPlainFile(int fd) {
+// Any user may put a file or a link into such a folder (/tmp, with or without the sticky bit),
+// so what lies there is only trusted when it is ours. One that cannot be looked at counts too.
+bool IsSharedFolder(const std::string& folder) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return LastError();
+    return ::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IWOTH) != 0;
+}
+
+// Where the file's bytes live. Elsewhere a link is followed, so that the file it names is the
+// one read and replaced; in a shared folder the name itself is used, never a link's target.
+std::string TargetOf(const char* fileName) {
+    if (IsSharedFolder(FolderOf(fileName))) {
+        return fileName;
     }
-    if (S_ISDIR(info.st_mode)) {
-        return EISDIR;
-    }
-    return S_ISREG(info.st_mode) ? 0 : EINVAL;
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(fileName, nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string(fileName);
 }
 
 int LockExclusive(int fd) {
@@ -55,6 +60,29 @@ int LockExclusive(int fd) {
         }
     }
     return 0;
+}
+
+// Opens an existing file to read it or to hold it while it is replaced. Non-blocking, so that a
+// FIFO in its place cannot stall the open. Only a plain file is accepted (a folder, a FIFO or
+// a device would hang or confuse us), and in a shared folder only one of our own that is no
+// link: another user may have planted either there.
+int OpenExisting(const std::string& path, Descriptor& fd, struct stat& info) {
+    const bool shared = IsSharedFolder(FolderOf(path));
+    fd.Reset(::open(path.c_str(),
+                    O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (shared ? O_NOFOLLOW : 0)));
+    if (!fd.valid()) {
+        return shared && errno == ELOOP ? EACCES : LastError();
+    }
+    if (::fstat(fd.get(), &info) != 0) {
+        return LastError();
+    }
+    if (shared && info.st_uid != ::geteuid()) {
+        return EACCES;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
+    }
+    return S_ISREG(info.st_mode) ? 0 : EINVAL;
 }
 
 // umask() cannot be read without changing it, which races with other threads.
@@ -72,19 +100,17 @@ mode_t CurrentUmask() {
 }
 
 int SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
         return LastError();
     }
     // Some file systems cannot sync a folder; the rename is then as durable as they allow.
-    const int error = (::fsync(fd) != 0 && errno != EINVAL) ? LastError() : 0;
-    ::close(fd);
-    return error;
+    return (::fsync(fd.get()) != 0 && errno != EINVAL) ? LastError() : 0;
 }
 
 struct Opened {
     std::FILE* file = nullptr;
-    int lockFd = -1;
+    Descriptor lock;
     std::string tempName;
     std::string targetName;
     int error = 0;
@@ -96,101 +122,69 @@ Opened Failed(int error) {
     return opened;
 }
 
+// Hands the descriptor to a stdio stream, which closes it from then on.
+std::FILE* Stream(Descriptor& fd, const char* mode) {
+    std::FILE* file = ::fdopen(fd.get(), mode);
+    if (file != nullptr) {
+        fd.Release();
+    }
+    return file;
+}
+
 Opened OpenForRead(const char* fileName, bool exclusive) {
-    // Non-blocking so that a FIFO in the file's place cannot stall the open.
-    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return Failed(LastError());
-    }
-    int error = CheckPlainFile(fd);
-    if (error == 0 && exclusive) {
-        error = LockExclusive(fd);
-    }
-    if (error == 0 && ::fcntl(fd, F_SETFL, 0) != 0) {
-        error = LastError();
-    }
-    if (error == 0) {
-        Opened opened;
-        if ((opened.file = ::fdopen(fd, "r")) != nullptr) {
-            return opened;
-        }
-        error = LastError();
-    }
-    ::close(fd);
-    return Failed(error);
-}
-
-// The existing file the temporary will replace, held open (and locked when asked) so that a
-// reader or another writer that wants it exclusively is kept out meanwhile.
-struct ExistingTarget {
-    int fd = -1;  // -1 when there is no such file yet
+    Descriptor fd;
     struct stat info {};
-    int error = 0;
-};
-
-ExistingTarget HoldTarget(const std::string& target, bool exclusive) {
-    ExistingTarget existing;
-    existing.fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (existing.fd < 0) {
-        existing.error = errno == ENOENT ? 0 : LastError();
-        return existing;
+    int error = OpenExisting(TargetOf(fileName), fd, info);
+    if (error == 0 && exclusive) {
+        error = LockExclusive(fd.get());
     }
-    if (::fstat(existing.fd, &existing.info) != 0) {
-        existing.error = LastError();
-    } else if ((existing.error = CheckPlainFile(existing.fd)) == 0) {
-        // A file its owner made read-only is not replaced behind their back.
-        if (::access(target.c_str(), W_OK) != 0) {
-            existing.error = LastError();
-        } else if (exclusive) {
-            existing.error = LockExclusive(existing.fd);
-        }
+    if (error == 0 && ::fcntl(fd.get(), F_SETFL, 0) != 0) {
+        error = LastError();
     }
-    if (existing.error != 0) {
-        ::close(existing.fd);
-        existing.fd = -1;
+    if (error != 0) {
+        return Failed(error);
     }
-    return existing;
+    Opened opened;
+    opened.file = Stream(fd, "r");
+    return opened.file != nullptr ? std::move(opened) : Failed(LastError());
 }
 
-std::string ResolveLinks(const char* fileName) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(fileName, nullptr), &std::free);
-    return real ? std::string(real.get()) : std::string(fileName);
-}
-
+// The temporary sibling that replaces `target` on Close. The existing file, if any, stays open
+// (and locked when asked) meanwhile, so that a reader or another writer that wants it
+// exclusively is kept out.
 Opened OpenForReplace(const char* fileName, bool exclusive) {
     Opened opened;
-    opened.targetName = ResolveLinks(fileName);
-    ExistingTarget existing = HoldTarget(opened.targetName, exclusive);
-    if (existing.error != 0) {
-        return Failed(existing.error);
+    opened.targetName = TargetOf(fileName);
+    struct stat existing {};
+    int error = OpenExisting(opened.targetName, opened.lock, existing);
+    if (error == ENOENT) {
+        error = 0;  // no file yet
+    } else if (error == 0 && ::access(opened.targetName.c_str(), W_OK) != 0) {
+        error = LastError();  // made read-only by its owner: not replaced behind their back
+    } else if (error == 0 && exclusive) {
+        error = LockExclusive(opened.lock.get());
+    }
+    if (error != 0) {
+        return Failed(error);
     }
     opened.tempName = FolderOf(opened.targetName) + "/." + BaseOf(opened.targetName) + ".XXXXXX";
-    const int fd = ::mkostemp(opened.tempName.data(), O_CLOEXEC);
-    if (fd < 0) {
-        opened.error = LastError();
-        if (existing.fd >= 0) {
-            ::close(existing.fd);
-        }
-        return Failed(opened.error);
+    Descriptor temp(::mkostemp(opened.tempName.data(), O_CLOEXEC));
+    if (!temp.valid()) {
+        return Failed(LastError());
     }
     // The replacement keeps the old file's permissions and owner, or gets a new file's.
-    if (existing.fd >= 0) {
-        (void)::fchmod(fd, existing.info.st_mode & 07777);
-        (void)!::fchown(fd, existing.info.st_uid, existing.info.st_gid);
+    if (opened.lock.valid()) {
+        (void)::fchmod(temp.get(), existing.st_mode & 07777);
+        (void)!::fchown(temp.get(), existing.st_uid, existing.st_gid);
     } else {
-        (void)::fchmod(fd, 0666 & ~CurrentUmask());
+        (void)::fchmod(temp.get(), 0666 & ~CurrentUmask());
     }
-    opened.file = ::fdopen(fd, "w");
+    opened.file = Stream(temp, "w");
     if (opened.file == nullptr) {
-        opened.error = LastError();
-        ::close(fd);
+        error = LastError();
         ::unlink(opened.tempName.c_str());
-        if (existing.fd >= 0) {
-            ::close(existing.fd);
-        }
-        return Failed(opened.error);
+        return Failed(error);
     }
-    opened.lockFd = existing.fd;
     return opened;
 }
 
@@ -222,14 +216,13 @@ BOOL CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* erro
         return FALSE;
     }
     m_file = opened.file;
-    m_lockFd = opened.lockFd;
+    m_lock = std::move(opened.lock);
     m_flags = openFlags;
     m_fileName = fileName;
     m_tempName = std::move(opened.tempName);
     m_targetName = std::move(opened.targetName);
     return TRUE;
 }
-
 std::uint64_t CStdioFile::GetLength() const {
     struct stat info {};
     if (m_file == nullptr || ::fstat(::fileno(m_file), &info) != 0) {
@@ -321,10 +314,7 @@ void CStdioFile::Abandon() noexcept {
         ::unlink(m_tempName.c_str());
         m_tempName.Empty();
     }
-    if (m_lockFd >= 0) {
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    m_lock.Reset();
     m_flags = 0;
     m_fileName.Empty();
     m_targetName.Empty();

@@ -1,59 +1,23 @@
-// Text files, file errors and file finding, in the shape the settings code expects.
+// Text files, in the shape the settings code expects.
 //
 // CStdioFile in text mode writes "\n" as CR LF and reads lines split at LF with a CR before
 // it dropped. "Shared with nobody" is an exclusive advisory lock (flock): a second process
 // that holds the file makes Open fail. A file opened with modeCreate|modeWrite is written to a
 // temporary sibling that replaces the file on Close (fsync, rename), so a failed write never
-// leaves a truncated file behind. Write and Close failures throw CFileException.
+// leaves a truncated file behind; the replacement keeps the old file's mode and owner. A link
+// is followed, and the file it names is read or replaced, except in a folder every user may
+// write (like /tmp): there a link is never followed and a file of another user is neither read
+// nor replaced (Open fails with accessDenied), since either may have been planted. Write and
+// Close failures throw CFileException.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/Descriptor.h"
+#include "platform/FileException.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
-
-class CFileException {
-public:
-    enum Cause {
-        none,
-        genericException,
-        fileNotFound,
-        badPath,
-        tooManyOpenFiles,
-        accessDenied,
-        invalidFile,
-        removeCurrentDir,
-        directoryFull,
-        badSeek,
-        hardIO,
-        sharingViolation,
-        lockViolation,
-        diskFull,
-        endOfFile,
-    };
-
-    // What was being done when the error struck; it words the report.
-    enum Operation { opening, reading, writing };
-
-    CFileException() = default;
-    CFileException(Cause cause, int osError, CString fileName, Operation operation = writing)
-        : m_cause(cause),
-          m_nOsError(osError),
-          m_strFileName(std::move(fileName)),
-          m_operation(operation) {}
-
-    static Cause OsErrorToCause(int osError);
-
-    // The platform's standard report, e.g. "An error occurred while writing to
-    // /home/me/MySqlSettings.txt: the disk is full (No space left on device)."
-    CString GetErrorMessage() const;
-
-    Cause m_cause = none;
-    int m_nOsError = 0;  // the errno behind the failure, 0 when there was none
-    CString m_strFileName;
-    Operation m_operation = writing;
-};
 
 class CFile {
 public:
@@ -91,24 +55,10 @@ private:
     [[noreturn]] void Fail(int osError);
 
     std::FILE* m_file = nullptr;
-    int m_lockFd = -1;
+    Descriptor m_lock;  // the replaced file, held (and locked when asked) until Close
     UINT m_flags = 0;
     CString m_fileName;
     CString m_tempName;    // non-empty while a replacing write is in progress
-    CString m_targetName;  // what the temporary replaces: m_fileName with symlinks resolved
+    CString m_targetName;  // what the temporary replaces: m_fileName, links resolved outside
+                           // a shared folder
 };
-
-// Looks up one exact path (no wildcards are needed here).
-class CFileFind {
-public:
-    BOOL FindFile(const char* fileName);
-    BOOL FindNextFile() { return FALSE; }
-    void Close() {}
-    CString GetFilePath() const { return m_path; }
-
-private:
-    CString m_path;
-};
-
-// The process's current directory.
-CString GetCurrentDirectoryPath();

@@ -1,6 +1,6 @@
 // CPanelDlg: the one window of the program. It shows the two program paths, the status line
-// and the information tree, and runs the five commands. Its members are defined across app/,
-// ui/ and info/; each group below names the file that defines it.
+// and the information tree, and runs the five commands. Its members are defined across ui/
+// and info/; each group below names the file that defines it.
 #pragma once
 
 #include <mysql.h>
@@ -56,7 +56,7 @@ public:
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
 
-    // app/Settings.cpp: the settings file.
+    // ui/PanelSettings.cpp: the settings file (app/SettingsFile.h) and the committed pair.
     void LoadSettings();
     void SaveSettings();
 

@@ -1,96 +1,39 @@
+// The settings file on its own (SettingsFile), then the dialog's use of it: the defaults it
+// shows for what the file lacks, the pair it commits for Start and Stop, and a failed save.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "AppTest.h"
+#include "Files.h"
 #include "ProcStatus.h"
 #include "RecordedBoxes.h"
+#include "ScratchFolder.h"
+#include "Wait.h"
+#include "app/SettingsFile.h"
+#include "platform/Busy.h"
+#include "platform/ScriptedAnswers.h"
 #include "platform/qt/CommandFailure.h"
 #include "ui/PanelDlg.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 const char kFile[] = "MySqlSettings.txt";
 
-class Settings : public kvtest::AppTest<> {
-protected:
-    void SetUp() override {
-        theApp.m_strServerPath = "committed-server";
-        theApp.m_strAdminPath = "committed-admin";
-    }
-
-    RecordedBoxes m_boxes;
-};
-
-struct LoadCase {
-    const char* name;
-    const char* onDisk;  // null: no file
-    const char* server;
-    const char* admin;
-    const char* committedServer;
-    const char* committedAdmin;
-};
-
-TEST_F(Settings, LoadTakesTwoLinesAndDefaultsTheRest) {
-    const LoadCase cases[] = {
-        {"no file", nullptr, "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin", "committed-server",
-         "committed-admin"},
-        {"empty", "", "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin", "", ""},
-        {"one line", "/a/mysqld\r\n", "/a/mysqld", "/opt/db/bin/mysqladmin", "/a/mysqld", ""},
-        {"empty first line", "\r\n/b/admin\r\n", "/opt/db/bin/mysqld", "/b/admin", "", "/b/admin"},
-        {"three lines", "s\r\na\r\nextra\r\n", "s", "a", "s", "a"},
-        {"no final line end", "s\r\na", "s", "a", "s", "a"},
-        {"LF only", "s\na\n", "s", "a", "s", "a"},
-        {"blanks and percent kept", " s %s%d \r\n a\tb \r\n", " s %s%d ", " a\tb ", " s %s%d ",
-         " a\tb "},
-        {"lone CR kept", "s\rx\r\na\r\n", "s\rx", "a", "s\rx", "a"},
-    };
-    for (const LoadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        std::remove(m_folder.File(kFile).c_str());
-        if (c.onDisk != nullptr) {
-            m_folder.Write(kFile, c.onDisk);
-        }
-        CPanelDlg dialog;
-        EXPECT_STREQ(dialog.m_strServerPath, c.server);
-        EXPECT_STREQ(dialog.m_strAdminPath, c.admin);
-        EXPECT_STREQ(theApp.m_strServerPath, c.committedServer);
-        EXPECT_STREQ(theApp.m_strAdminPath, c.committedAdmin);
-        EXPECT_EQ(m_folder.Exists(kFile), c.onDisk != nullptr) << "loading never creates the file";
-    }
-    EXPECT_TRUE(m_boxes.Boxes().empty());
-}
-
-TEST_F(Settings, SaveWritesExactlyTwoCrLfLinesAndCommits) {
-    m_folder.Write(kFile, "old\r\nold\r\nthird line\r\n");
-    CPanelDlg dialog;
-    dialog.m_strServerPath = "/srv/my sql/%s%n mysqld";
-    dialog.m_strAdminPath = "";
-    dialog.SaveSettings();
-    EXPECT_EQ(m_folder.Read(kFile), "/srv/my sql/%s%n mysqld\r\n\r\n");
-    EXPECT_STREQ(theApp.m_strServerPath, "/srv/my sql/%s%n mysqld");
-    EXPECT_STREQ(theApp.m_strAdminPath, "");
-
-    CPanelDlg reloaded;  // an empty admin line gives the default again
-    EXPECT_STREQ(reloaded.m_strServerPath, "/srv/my sql/%s%n mysqld");
-    EXPECT_STREQ(reloaded.m_strAdminPath, "/opt/db/bin/mysqladmin");
-}
-
-// A click on a command button of a dialog without its window: the commands' own work only.
-void Command(CPanelDlg& dialog, int id) {
-    MessageArgs args;
-    EXPECT_TRUE(dialog.Dispatch(WM_COMMAND, BN_CLICKED, id, args)) << id;
-}
-
-// Another program's exclusive lock on the file, taken before the dialog loads it.
+// Another program's exclusive lock on the file.
 class LockHolder {
 public:
     explicit LockHolder(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {
@@ -120,46 +63,182 @@ private:
     std::thread m_release;
 };
 
-// A lock held for a moment is waited out; one held on is given up on, and then the file,
-// unread, is left as it is by every save of that dialog, even once the lock is gone.
-TEST_F(Settings, LockHeldBrieflyIsWaitedForHeldLongTheFileIsKept) {
-    const std::string onDisk = "held-server\r\nheld-admin\r\n";
+// Another user of the machine, to own what a test plants; none when this process may not
+// give files away (only root may).
+std::optional<passwd> OtherUser() {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || nobody == nullptr) {
+        return std::nullopt;
+    }
+    return *nobody;
+}
+
+uid_t OwnerOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_uid;
+}
+
+std::optional<ProgramPaths> Load(const std::string& path) {
+    return SettingsFile(path).Load();
+}
+
+class SettingsFileTest : public testing::Test {
+protected:
+    std::string Path() const { return m_folder.File(kFile); }
+
+    kvtest::ScratchFolder m_folder;
+};
+
+TEST_F(SettingsFileTest, LoadTakesTheFirstTwoLines) {
     const struct {
         const char* name;
-        int releaseAfterMs;  // negative: held until the dialog has saved
-        const char* server;
-        const char* committedServer;
+        const char* onDisk;  // null: no file
+        const char* server;  // null: nothing loaded
+        const char* admin;
     } cases[] = {
-        {"held briefly", 500, "held-server", "held-server"},
-        {"held long", -1, "/opt/db/bin/mysqld", "committed-server"},
+        {"no file", nullptr, nullptr, nullptr},
+        {"empty", "", "", ""},
+        {"one line", "/a/mysqld\r\n", "/a/mysqld", ""},
+        {"empty first line", "\r\n/b/admin\r\n", "", "/b/admin"},
+        {"three lines", "s\r\na\r\nextra\r\n", "s", "a"},
+        {"no final line end", "s\r\na", "s", "a"},
+        {"LF only", "s\na\n", "s", "a"},
+        {"blanks and percent kept", " s %s%d \r\n a\tb \r\n", " s %s%d ", " a\tb "},
+        {"lone CR kept", "s\rx\r\na\r\n", "s\rx", "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        fs::remove(Path());
+        if (c.onDisk != nullptr) {
+            m_folder.Write(kFile, c.onDisk);
+        }
+        const std::optional<ProgramPaths> paths = Load(Path());
+        ASSERT_EQ(paths.has_value(), c.server != nullptr);
+        if (paths) {
+            EXPECT_STREQ(paths->server, c.server);
+            EXPECT_STREQ(paths->admin, c.admin);
+        }
+        EXPECT_EQ(m_folder.Exists(kFile), c.onDisk != nullptr) << "loading never creates the file";
+    }
+}
+
+TEST_F(SettingsFileTest, SaveWritesExactlyTwoCrLfLines) {
+    SettingsFile first(Path());
+    EXPECT_FALSE(first.Load().has_value());
+    EXPECT_TRUE(first.Save({"/a/mysqld", "/a/mysqladmin"})) << "a missing file is made";
+    EXPECT_EQ(m_folder.Read(kFile), "/a/mysqld\r\n/a/mysqladmin\r\n");
+
+    m_folder.Write(kFile, "old\r\nold\r\nthird line\r\n");
+    SettingsFile settings(Path());
+    ASSERT_TRUE(settings.Load().has_value());
+    EXPECT_TRUE(settings.Save({"/srv/my sql/%s%n mysqld", ""}));
+    EXPECT_EQ(m_folder.Read(kFile), "/srv/my sql/%s%n mysqld\r\n\r\n");
+    const std::optional<ProgramPaths> reloaded = Load(Path());
+    ASSERT_TRUE(reloaded.has_value());
+    EXPECT_STREQ(reloaded->server, "/srv/my sql/%s%n mysqld");
+    EXPECT_STREQ(reloaded->admin, "");
+}
+
+// A path that holds a line break would add a line or move the administration path to a line
+// of its own choosing: such a pair is not written, and the next clean one is.
+TEST_F(SettingsFileTest, APathWithALineBreakLeavesTheFileAsItIs) {
+    const std::string onDisk = "/old/mysqld\r\n/old/mysqladmin\r\n";
+    const struct {
+        const char* name;
+        const char* server;
+        const char* admin;
+    } cases[] = {
+        {"LF in the server path", "/bin/mysqld\nEVIL", "/bin/mysqladmin"},
+        {"CR in the administration path", "/bin/mysqld", "/bin/mysql\radmin"},
+        {"CR LF at the end", "/bin/mysqld\r\n", "/bin/mysqladmin"},
+        {"a lone LF", "\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         m_folder.Write(kFile, onDisk);
-        LockHolder holder(m_folder.File(kFile));
+        SettingsFile settings(Path());
+        ASSERT_TRUE(settings.Load().has_value());
+        EXPECT_FALSE(settings.Save({c.server, c.admin}));
+        EXPECT_EQ(m_folder.Read(kFile), onDisk);
+        EXPECT_TRUE(settings.Save({"/new/mysqld", "/new/mysqladmin"}));
+        EXPECT_EQ(m_folder.Read(kFile), "/new/mysqld\r\n/new/mysqladmin\r\n");
+    }
+}
+
+// A lock held for a moment is waited out; one held on is given up on, and then the file,
+// unread, is left as it is by every save, even once the lock is gone.
+TEST_F(SettingsFileTest, LockHeldBrieflyIsWaitedForHeldLongTheFileIsKept) {
+    const std::string onDisk = "held-server\r\nheld-admin\r\n";
+    const struct {
+        const char* name;
+        int releaseAfterMs;  // negative: held until the load has given up
+    } cases[] = {
+        {"held briefly", 500},
+        {"held long", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.Write(kFile, onDisk);
+        LockHolder holder(Path());
         if (c.releaseAfterMs >= 0) {
             holder.ReleaseAfter(std::chrono::milliseconds(c.releaseAfterMs));
         }
-        CPanelDlg dialog;
-        EXPECT_STREQ(dialog.m_strServerPath, c.server);
-        EXPECT_STREQ(theApp.m_strServerPath, c.committedServer);
-        if (c.releaseAfterMs < 0) {
-            holder.Release();
-            dialog.m_strServerPath = "new";
-            Command(dialog, IDOK);  // Close Dialog
-            EXPECT_EQ(m_folder.Read(kFile), onDisk);
-            EXPECT_STREQ(theApp.m_strServerPath, "new") << "Start runs what the dialog shows";
+        SettingsFile settings(Path());
+        const std::optional<ProgramPaths> paths = settings.Load();
+        if (c.releaseAfterMs >= 0) {
+            ASSERT_TRUE(paths.has_value());
+            EXPECT_STREQ(paths->server, "held-server");
+            EXPECT_TRUE(settings.Save(*paths));
         } else {
-            dialog.SaveSettings();
-            EXPECT_EQ(m_folder.Read(kFile), onDisk) << "a loaded file is saved as it was";
+            holder.Release();
+            EXPECT_FALSE(paths.has_value());
+            EXPECT_FALSE(settings.Save({"new", "new"}));
         }
+        EXPECT_EQ(m_folder.Read(kFile), onDisk);
     }
-    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// While a save waits for another program's lock, the window's events run in busy mode, so it
+// repaints: here the event that runs is the one that frees the lock, and the save then goes
+// through. A save that meets no lock handles no events at all.
+TEST_F(SettingsFileTest, ALockWaitKeepsTheWindowAliveAndAFreeFileDoesNot) {
+    const struct {
+        const char* name;
+        bool locked;
+    } cases[] = {
+        {"held until an event frees it", true},
+        {"free", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.Write(kFile, "old\r\nold\r\n");
+        std::optional<LockHolder> holder;
+        if (c.locked) {
+            holder.emplace(Path());
+        }
+        bool ran = false;
+        bool busyWhenRun = false;
+        QTimer event;  // gone with this case, so it never fires later
+        event.setSingleShot(true);
+        QObject::connect(&event, &QTimer::timeout, [&] {
+            ran = true;
+            busyWhenRun = IsBusy();
+            if (holder) {
+                holder->Release();
+            }
+        });
+        event.start(c.locked ? 300 : 0);
+        EXPECT_TRUE(SettingsFile(Path()).Save({"new-server", "new-admin"}));
+        EXPECT_EQ(m_folder.Read(kFile), "new-server\r\nnew-admin\r\n");
+        EXPECT_EQ(ran, c.locked);
+        EXPECT_EQ(busyWhenRun, c.locked);
+        EXPECT_FALSE(IsBusy());
+    }
 }
 
 // A file that is no settings file is neither read into memory nor replaced by a save.
-TEST_F(Settings, NoSettingsFileIsNeitherReadNorReplaced) {
+TEST_F(SettingsFileTest, NoSettingsFileIsNeitherReadNorReplaced) {
     const struct {
         const char* name;
         std::size_t size;
@@ -169,33 +248,241 @@ TEST_F(Settings, NoSettingsFileIsNeitherReadNorReplaced) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
         m_folder.Write(kFile, "big-server\r\nbig-admin\r\n");
-        std::filesystem::resize_file(m_folder.File(kFile), c.size);  // sparse: no disk used
+        fs::resize_file(Path(), c.size);  // sparse: no disk used
         const std::size_t peakBefore = kvtest::PeakResidentBytes();
 
-        CPanelDlg dialog;
-        EXPECT_STREQ(dialog.m_strServerPath, "/opt/db/bin/mysqld");
-        EXPECT_STREQ(theApp.m_strServerPath, "committed-server");
+        SettingsFile settings(Path());
+        EXPECT_FALSE(settings.Load().has_value());
         EXPECT_LT(kvtest::PeakResidentBytes() - peakBefore, std::size_t{64} << 20)
             << "the file was read whole";
-        dialog.m_strServerPath = "new";
-        for (const int command : {IDC_STOP_SERVER, IDOK}) {
-            Command(dialog, command);
-        }
-        EXPECT_EQ(std::filesystem::file_size(m_folder.File(kFile)), c.size);
+        EXPECT_FALSE(settings.Save({"new", "new"}));
+        EXPECT_EQ(fs::file_size(Path()), c.size);
         std::string start(8, '\0');
-        std::ifstream(m_folder.File(kFile), std::ios::binary).read(start.data(), 8);
+        std::ifstream(Path(), std::ios::binary).read(start.data(), 8);
         EXPECT_EQ(start, "big-serv");
-        EXPECT_STREQ(theApp.m_strServerPath, "new");
     }
     // A file of exactly the greatest size is still a settings file.
     m_folder.Write(kFile, "s\r\na\r\n" + std::string(64 * 1024 - 6, 'x'));
-    CPanelDlg dialog;
-    EXPECT_STREQ(dialog.m_strServerPath, "s");
-    dialog.SaveSettings();
+    SettingsFile settings(Path());
+    const std::optional<ProgramPaths> paths = settings.Load();
+    ASSERT_TRUE(paths.has_value());
+    EXPECT_STREQ(paths->server, "s");
+    EXPECT_TRUE(settings.Save(*paths));
     EXPECT_EQ(m_folder.Read(kFile), "s\r\na\r\n");
+}
+
+// In a folder every user may write, anyone can plant a settings file, or swap a link in for
+// ours once it has been read. Only our own plain file is read and replaced there, and a save
+// never writes through a link.
+TEST_F(SettingsFileTest, InAFolderAllMayWriteOnlyOurOwnFileIsReadOrReplaced) {
+    const std::optional<passwd> other = OtherUser();
+    enum class Entry { ownFile, othersFile, ownLink, othersLink };
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        Entry entry;
+        bool swappedInAfterLoad;  // our own file is loaded first, then replaced by the entry
+        bool read;
+        bool replaced;
+    } cases[] = {
+        {"our own file, sticky", 01777, Entry::ownFile, false, true, true},
+        {"our own file, not sticky", 0777, Entry::ownFile, false, true, true},
+        {"another user's file, sticky", 01777, Entry::othersFile, false, false, false},
+        {"another user's file, not sticky", 0777, Entry::othersFile, false, false, false},
+        {"another user's link, sticky", 01777, Entry::othersLink, false, false, false},
+        {"our own link, not sticky", 0777, Entry::ownLink, false, false, false},
+        {"another user's link swapped in, sticky", 01777, Entry::othersLink, true, true, false},
+        {"our own link swapped in, not sticky", 0777, Entry::ownLink, true, true, false},
+        {"another user's file swapped in, not sticky", 0777, Entry::othersFile, true, true, false},
+    };
+    const std::string planted = "/planted/mysqld\r\n/planted/mysqladmin\r\n";
+    // What a link points to: a file of ours that the other user could not write themselves.
+    const std::string target = m_folder.File("private-target");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool othersEntry = c.entry == Entry::othersFile || c.entry == Entry::othersLink;
+        if (othersEntry && !other) {
+            continue;  // needs root to give a file to another user
+        }
+        const std::string folder = m_folder.File("shared");
+        fs::remove_all(folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        const std::string path = folder + "/" + kFile;
+        kvtest::WriteFile(target, planted);
+
+        const bool link = c.entry == Entry::ownLink || c.entry == Entry::othersLink;
+        const uid_t owner = othersEntry ? other->pw_uid : geteuid();
+        // The entry is made beside the file and renamed onto it, as an attacker would.
+        const auto plant = [&] {
+            const std::string made = folder + "/made";
+            if (link) {
+                ASSERT_EQ(symlink(target.c_str(), made.c_str()), 0);
+            } else {
+                kvtest::WriteFile(made, planted);
+            }
+            ASSERT_EQ(lchown(made.c_str(), owner, static_cast<gid_t>(-1)), 0);
+            ASSERT_EQ(rename(made.c_str(), path.c_str()), 0);
+        };
+        if (c.swappedInAfterLoad) {
+            kvtest::WriteFile(path, planted);
+        } else {
+            plant();
+        }
+
+        SettingsFile settings(path);
+        const std::optional<ProgramPaths> paths = settings.Load();
+        EXPECT_EQ(paths.has_value(), c.read);
+        if (paths) {
+            EXPECT_STREQ(paths->server, "/planted/mysqld");
+        }
+        if (c.swappedInAfterLoad) {
+            plant();
+        }
+        EXPECT_EQ(settings.Save({"/saved/mysqld", "/saved/mysqladmin"}), c.replaced);
+
+        const std::string saved = "/saved/mysqld\r\n/saved/mysqladmin\r\n";
+        EXPECT_EQ(kvtest::ReadFile(path), c.replaced ? saved : planted);
+        EXPECT_EQ(fs::is_symlink(path), link && !c.replaced);
+        EXPECT_EQ(OwnerOf(path), c.replaced ? geteuid() : owner);
+        EXPECT_EQ(kvtest::ReadFile(target), planted) << "written through a link";
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().filename(), kFile) << "a temporary file was left behind";
+        }
+    }
+}
+
+// Outside such folders links and owners are kept as before: a link of the folder's owner is
+// followed and the file it names is replaced, and root saving in a user's folder leaves the
+// user as the file's owner.
+TEST_F(SettingsFileTest, ElsewhereLinksAreFollowedAndOwnersKept) {
+    const std::optional<passwd> other = OtherUser();
+    const struct {
+        const char* name;
+        bool otherUsersFolder;  // else our own
+        bool link;
+    } cases[] = {
+        {"our own link in our own folder", false, true},
+        {"a user's file in their folder, saved by root", true, false},
+        {"a user's link in their folder, saved by root", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherUsersFolder && !other) {
+            continue;  // needs root: see the case's name
+        }
+        const uid_t owner = c.otherUsersFolder ? other->pw_uid : geteuid();
+        const std::string folder = m_folder.File("home");
+        fs::remove_all(folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string path = folder + "/" + kFile;
+        const std::string real = c.link ? folder + "/real-settings.txt" : path;
+        kvtest::WriteFile(real, "/old/mysqld\r\n/old/mysqladmin\r\n");
+        if (c.link) {
+            ASSERT_EQ(symlink("real-settings.txt", path.c_str()), 0);
+        }
+        for (const std::string& entry : {folder, real, path}) {
+            ASSERT_EQ(lchown(entry.c_str(), owner, static_cast<gid_t>(-1)), 0);
+        }
+
+        SettingsFile settings(path);
+        const std::optional<ProgramPaths> paths = settings.Load();
+        ASSERT_TRUE(paths.has_value());
+        EXPECT_STREQ(paths->server, "/old/mysqld");
+        EXPECT_TRUE(settings.Save({"/new/mysqld", "/new/mysqladmin"}));
+
+        EXPECT_EQ(kvtest::ReadFile(real), "/new/mysqld\r\n/new/mysqladmin\r\n");
+        EXPECT_EQ(fs::is_symlink(path), c.link);
+        EXPECT_EQ(OwnerOf(real), owner);
+    }
+}
+
+// The dialog: the defaults for what the file lacks, and the pair it commits to the
+// application object, from which Start and Stop take the programs they run.
+class Settings : public kvtest::AppTest<> {
+protected:
+    void SetUp() override {
+        theApp.m_strServerPath = "committed-server";
+        theApp.m_strAdminPath = "committed-admin";
+    }
+    void TearDown() override { SetFileDialogAnswerer(nullptr); }
+
+    RecordedBoxes m_boxes;
+};
+
+// A click on a command button of a dialog without its window: the commands' own work only.
+void Command(CPanelDlg& dialog, int id) {
+    MessageArgs args;
+    EXPECT_TRUE(dialog.Dispatch(WM_COMMAND, BN_CLICKED, id, args)) << id;
+}
+
+TEST_F(Settings, DialogShowsDefaultsForWhatTheFileLacksAndCommitsWhatItRead) {
+    const std::optional<passwd> other = OtherUser();
+    const struct {
+        const char* name;
+        const char* onDisk;         // null: no file
+        bool plantedByAnotherUser;  // in the working folder, made writable by every user
+        const char* server;
+        const char* admin;
+        const char* committedServer;
+        const char* committedAdmin;
+    } cases[] = {
+        {"no file", nullptr, false, "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin",
+         "committed-server", "committed-admin"},
+        {"empty", "", false, "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin", "", ""},
+        {"one line", "/a/mysqld\r\n", false, "/a/mysqld", "/opt/db/bin/mysqladmin", "/a/mysqld",
+         ""},
+        {"empty first line", "\r\n/b/admin\r\n", false, "/opt/db/bin/mysqld", "/b/admin", "",
+         "/b/admin"},
+        {"another user's, in a folder all may write", "/x/mysqld\r\n/x/mysqladmin\r\n", true,
+         "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin", "committed-server", "committed-admin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plantedByAnotherUser && !other) {
+            continue;  // needs root: see the case's name
+        }
+        SetUp();
+        fs::remove(m_folder.File(kFile));
+        if (c.onDisk != nullptr) {
+            m_folder.Write(kFile, c.onDisk);
+        }
+        if (c.plantedByAnotherUser) {
+            ASSERT_EQ(chown(m_folder.File(kFile).c_str(), other->pw_uid, other->pw_gid), 0);
+            ASSERT_EQ(chmod(m_folder.Path().c_str(), 01777), 0);
+        }
+        {
+            CPanelDlg dialog;
+            EXPECT_STREQ(dialog.m_strServerPath, c.server);
+            EXPECT_STREQ(dialog.m_strAdminPath, c.admin);
+            EXPECT_STREQ(theApp.m_strServerPath, c.committedServer);
+            EXPECT_STREQ(theApp.m_strAdminPath, c.committedAdmin);
+            EXPECT_EQ(m_folder.Exists(kFile), c.onDisk != nullptr)
+                << "loading never creates the file";
+            if (c.plantedByAnotherUser) {
+                dialog.m_strServerPath = "/mine/mysqld";
+                Command(dialog, IDOK);  // Close Dialog
+                EXPECT_EQ(m_folder.Read(kFile), c.onDisk);
+                EXPECT_STREQ(theApp.m_strServerPath, "/mine/mysqld");
+            }
+        }
+        chmod(m_folder.Path().c_str(), 0700);
+    }
     EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(Settings, SaveCommitsAndAnEmptyPathReloadsAsTheDefault) {
+    CPanelDlg dialog;
+    dialog.m_strServerPath = "/srv/mysqld";
+    dialog.m_strAdminPath = "";
+    dialog.SaveSettings();
+    EXPECT_STREQ(theApp.m_strServerPath, "/srv/mysqld");
+    EXPECT_STREQ(theApp.m_strAdminPath, "");
+
+    CPanelDlg reloaded;
+    EXPECT_STREQ(reloaded.m_strServerPath, "/srv/mysqld");
+    EXPECT_STREQ(reloaded.m_strAdminPath, "/opt/db/bin/mysqladmin");
 }
 
 // Held by another program, or in a read-only folder: the save is skipped without a word, yet
@@ -225,6 +512,27 @@ TEST_F(Settings, UnwritableFileStillCommitsTheDialogsPaths) {
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
+// A program picked with Browse whose name holds a line break: Start runs it, as the dialog
+// shows it, and the settings file keeps its two lines.
+TEST_F(Settings, APickedNameWithALineBreakRunsButIsNeverWritten) {
+    const std::string before = "/old/mysqld\r\n/old/mysqladmin\r\n";
+    m_folder.Write(kFile, before);
+    const std::string picked = kvtest::WriteScript(m_folder.File("mysqld\nEVIL"),
+                                                   "printf '%s' \"$0\" > \"${0%/*}/ran\"\n");
+    SetFileDialogAnswerer([&](const FileDialogRequest&) { return FileDialogAnswer{true, picked}; });
+    CPanelDlg dialog;
+    Command(dialog, IDC_BROWSE_SERVER);
+    Command(dialog, IDC_START_SERVER);
+
+    EXPECT_STREQ(dialog.m_strServerPath, picked.c_str());
+    EXPECT_STREQ(theApp.m_strServerPath, picked.c_str());
+    EXPECT_TRUE(kvtest::WaitFor([&] { return m_folder.Exists("ran"); }, std::chrono::seconds(10)));
+    EXPECT_EQ(m_folder.Read("ran"), picked);
+    EXPECT_EQ(m_folder.Read(kFile), before);
+    EXPECT_EQ(theApp.m_nServerRunning, 1);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
 // A full disk fails the write after the file was opened: one file-error box, the command
 // goes no further, and the old file is untouched.
 TEST_F(Settings, FullDiskShowsOneBoxAndKeepsTheOldFile) {
@@ -245,7 +553,7 @@ TEST_F(Settings, FullDiskShowsOneBoxAndKeepsTheOldFile) {
     EXPECT_EQ(m_folder.Read(kFile), old);
     EXPECT_STREQ(theApp.m_strServerPath, "/old/mysqld");
     EXPECT_EQ(theApp.m_nServerRunning, 0) << "Start Server went on after the failed save";
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
+    for (const auto& entry : fs::directory_iterator(m_folder.Path())) {
         EXPECT_EQ(entry.path().filename(), kFile) << "a temporary file was left behind";
     }
 }

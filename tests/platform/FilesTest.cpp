@@ -1,3 +1,4 @@
+#include "platform/FileFind.h"
 #include "platform/Files.h"
 
 #include <fcntl.h>
@@ -161,6 +162,11 @@ TEST_F(FilesTest, ReplacementKeepsModeAndLinks) {
 
 TEST_F(FilesTest, OpenFailsForWhatIsNoFile) {
     fs::create_directory(m_folder / "folder");
+    // In a folder every user may write, a link is never followed, whoever made it.
+    const fs::path shared = m_folder / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    fs::create_symlink(m_folder / "target", shared / "link");
     const struct {
         fs::path path;
         UINT flags;
@@ -170,6 +176,8 @@ TEST_F(FilesTest, OpenFailsForWhatIsNoFile) {
         {m_folder / "folder", kRead, CFileException::accessDenied},
         {m_folder / "folder", kWrite, CFileException::accessDenied},
         {m_folder / "no such folder" / "file", kWrite, CFileException::fileNotFound},
+        {shared / "link", kRead, CFileException::accessDenied},
+        {shared / "link", kWrite, CFileException::accessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -179,7 +187,8 @@ TEST_F(FilesTest, OpenFailsForWhatIsNoFile) {
         EXPECT_EQ(error.m_cause, c.cause);
         EXPECT_EQ(error.m_operation, CFileException::opening);
     }
-    EXPECT_EQ(Entries(m_folder), std::set<std::string>{"folder"});
+    EXPECT_EQ(Entries(m_folder), (std::set<std::string>{"folder", "shared"}));
+    EXPECT_EQ(Entries(shared), std::set<std::string>{"link"});
 }
 
 TEST_F(FilesTest, ReadOnlyFolderRefusesTheOpenAndCreatesNothing) {
