@@ -19,13 +19,15 @@ BOOL CPanelApp::InitInstance() {
     m_nServerRunning = 0;
 
     CPanelDlg dialog;
+    m_pPanelDlg = &dialog;
     dialog.DoModal();
+    m_pPanelDlg = nullptr;
     // FALSE: no message loop of the application's own; ExitInstance follows at once.
     return FALSE;
 }
 
 int CPanelApp::ExitInstance() {
-    if (!StopServer(TRUE)) {
+    if (!StopServer(TRUE, StopWait::atExit)) {
         return 0;  // declined: the server keeps running
     }
     return CWinApp::ExitInstance();

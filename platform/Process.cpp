@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/Descriptor.h"
 #include "platform/Wait.h"
@@ -147,15 +148,38 @@ int WaitFor(pid_t pid, int* status) {
     return 0;
 }
 
-// A detached child is still ours to collect; it may run far longer than any command, so a
-// thread of its own waits for it. Signals stay with the window's thread.
-void ReapWhenEnded(pid_t child) {
+ChildEnd EndOf(int status) {
+    ChildEnd end;
+    end.exited = WIFEXITED(status);
+    end.status = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    return end;
+}
+
+// Work on a thread of its own, for a child that may run far longer than any command. Signals
+// stay with the window's thread. Without a thread to spare the work is dropped: the child is
+// then a zombie until we end, which is all it costs.
+template <typename Work>
+void RunAside(Work&& work) {
     SignalsBlocked blocked;
     try {
-        std::thread([child] { WaitFor(child, nullptr); }).detach();
+        std::thread(std::forward<Work>(work)).detach();
     } catch (const std::system_error&) {
-        // No thread to spare: the child is a zombie until we end, which is all it costs.
     }
+}
+
+// A detached child is still ours to collect.
+void ReapWhenEnded(pid_t child, std::function<void(const ChildEnd&)> whenEnded) {
+    RunAside([child, whenEnded = std::move(whenEnded)] {
+        int status = 0;
+        if (WaitFor(child, &status) != 0 || !whenEnded) {
+            return;
+        }
+        try {
+            whenEnded(EndOf(status));
+        } catch (...) {
+            // Nobody on this thread could report it; the end simply goes unreported.
+        }
+    });
 }
 
 // With SIGCHLD ignored the kernel reaps children itself and waitpid loses their status.
@@ -210,9 +234,8 @@ bool HasEnded(int childEnd) {
 // Keeps the start of the child's error output and drains the rest, so that it never blocks on
 // a full pipe, until the child has ended and the pipe is empty: a grandchild that inherited the
 // pipe must not keep us waiting. Both are watched through one epoll descriptor, waited on in
-// the window-friendly way.
-std::string CollectUntilEnded(int errorFd, int childEnd, int events) {
-    std::string kept;
+// the window-friendly way. False when the wait was left before the child ended.
+bool CollectUntilEnded(int errorFd, int childEnd, int events, std::string& kept) {
     ::fcntl(errorFd, F_SETFL, O_NONBLOCK);
     for (const int fd : {errorFd, childEnd}) {
         if (fd < 0) {
@@ -233,10 +256,37 @@ std::string CollectUntilEnded(int errorFd, int childEnd, int events) {
             if (pipeOpen) {
                 Drain(errorFd, kept);  // what it wrote just before its end
             }
-            return kept;
+            return true;
+        }
+        if (LeaveRequested()) {
+            return false;
         }
         WaitForDescriptor(events, POLLIN);
     }
+}
+
+// The rest of a child whose wait was left: what it writes is read and dropped until it has
+// ended (closing the pipe under it would kill it with SIGPIPE at its next error line, and a
+// full pipe would block it), then it is collected.
+void FinishAside(pid_t child, Descriptor errorOutput, Descriptor childEnd) {
+    RunAside([child, errorOutput = std::move(errorOutput), childEnd = std::move(childEnd)] {
+        std::string dropped;
+        bool pipeOpen = true;
+        for (;;) {
+            pollfd entries[2] = {{childEnd.get(), POLLIN, 0},
+                                 {pipeOpen ? errorOutput.get() : -1, POLLIN, 0}};
+            if (::poll(entries, 2, -1) < 0 && errno != EINTR) {
+                break;
+            }
+            if (pipeOpen) {
+                pipeOpen = Drain(errorOutput.get(), dropped);
+            }
+            if (childEnd.valid() ? entries[0].revents != 0 : !pipeOpen) {
+                break;
+            }
+        }
+        WaitFor(child, nullptr);
+    });
 }
 
 RunResult NotStarted(int error) {
@@ -247,13 +297,14 @@ RunResult NotStarted(int error) {
 
 }  // namespace
 
-SpawnResult SpawnDetached(const CString& program, const std::vector<CString>& argv) {
+SpawnResult SpawnDetached(const CString& program, const std::vector<CString>& argv,
+                          std::function<void(const ChildEnd&)> whenEnded) {
     SpawnSettings settings(-1);
     pid_t child = 0;
     if (const int error = settings.Spawn(program, argv, child)) {
         return {.started = false, .osError = error};
     }
-    ReapWhenEnded(child);
+    ReapWhenEnded(child, std::move(whenEnded));
     return {.started = true, .osError = 0};
 }
 
@@ -278,7 +329,13 @@ RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv)
     result.started = true;
     // Without a pidfd (kernels before 5.3) the end of the error output stands for the end.
     Descriptor childEnd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
-    result.errorOutput = CollectUntilEnded(errorOutput.read.get(), childEnd.get(), events.get());
+    if (!CollectUntilEnded(errorOutput.read.get(), childEnd.get(), events.get(),
+                           result.errorOutput)) {
+        result.left = true;
+        result.errorOutput.clear();
+        FinishAside(child, std::move(errorOutput.read), std::move(childEnd));
+        return result;
+    }
     int status = 0;
     int waitError = 0;
     if (childEnd.get() >= 0) {
@@ -287,8 +344,9 @@ RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv)
         WaitForWork([&] { waitError = WaitFor(child, &status); });
     }
     if (waitError == 0) {
-        result.exited = WIFEXITED(status);
-        result.exitStatus = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+        const ChildEnd end = EndOf(status);
+        result.exited = end.exited;
+        result.exitStatus = end.status;
     }
     return result;
 }
