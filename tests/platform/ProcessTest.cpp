@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "CaseNames.h"
 #include "ProcessTable.h"
 #include "ScratchFolder.h"
+#include "platform/Wait.h"
 
 namespace fs = std::filesystem;
 
@@ -209,6 +211,63 @@ TEST(SpawnAndWaitTest, StatusSurvivesAnIgnoredChildSignal) {
     EXPECT_EQ(result.exitStatus, 5);
     EXPECT_EQ(result.errorOutput, "why\n");
     EXPECT_EQ(after.sa_handler, SIG_IGN) << "our caller's choice is put back";
+}
+
+int g_slices = 0;
+void LeaveAtThirdSlice() {
+    if (++g_slices == 3) {
+        RequestLeave();
+    }
+}
+
+// The user stops waiting while the child still runs: it is neither killed nor left blocked on
+// a pipe nobody reads, and once it ends it is collected and its descriptors are closed.
+TEST_F(TempFolder, ALeftWaitLetsTheChildEndOnItsOwnAndCollectsIt) {
+    const fs::path finished = m_folder / "finished";
+    const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
+    g_slices = 0;
+    SetWaitIdleHook(&LeaveAtThirdSlice);
+    const RunResult result = SpawnAndWait(
+        KV_TOOL_child_behaviour, {KV_TOOL_child_behaviour, "late", "500", finished.c_str()});
+    SetWaitIdleHook(nullptr);
+    ClearLeaveRequest();
+
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.left);
+    EXPECT_FALSE(fs::exists(finished)) << "the wait was not left before the child ended";
+    // It writes more than a pipe holds after the wait was left, and only then finishes.
+    EXPECT_TRUE(WaitForFile(finished)) << "the child was blocked or killed by its error output";
+    EXPECT_TRUE(
+        kvtest::WaitFor([] { return kvtest::ChildStates().empty(); }, std::chrono::seconds(10)))
+        << "the child was not collected";
+    EXPECT_TRUE(kvtest::WaitFor([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
+                                std::chrono::seconds(10)))
+        << kvtest::OpenDescriptorCount() - descriptorsBefore << " descriptors are left open";
+}
+
+TEST(SpawnDetachedTest, HandsHowTheChildEndedToItsCollectingThread) {
+    const struct {
+        std::vector<CString> argv;
+        bool exited;
+        int status;
+    } cases[] = {
+        {{KV_TOOL_child_behaviour, "exit", "0", ""}, true, 0},
+        {{KV_TOOL_child_behaviour, "exit", "1", ""}, true, 1},
+        {{KV_TOOL_child_behaviour, "signal", "9"}, false, SIGKILL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv[1].str() + " " + c.argv[2].str());
+        std::promise<std::pair<ChildEnd, std::thread::id>> ended;
+        auto reported = ended.get_future();
+        ASSERT_TRUE(SpawnDetached(KV_TOOL_child_behaviour, c.argv, [&ended](const ChildEnd& end) {
+                        ended.set_value({end, std::this_thread::get_id()});
+                    }).started);
+        ASSERT_EQ(reported.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        const auto [end, thread] = reported.get();
+        EXPECT_EQ(end.exited, c.exited);
+        EXPECT_EQ(end.status, c.status);
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
 }
 
 TEST_F(TempFolder, SpawnAndWaitReturnsWhenAGrandchildKeepsTheErrorPipeOpen) {

@@ -3,12 +3,15 @@
 //   child_behaviour signal NUMBER            kills itself with that signal
 //   child_behaviour linger PIDFILE           leaves a grandchild holding stderr, exits 3
 //   child_behaviour pause PIDFILE            writes its pid to PIDFILE and waits to be killed
+//   child_behaviour late MS FILE             sleeps MS ms, writes more to stderr than a pipe
+//                                            holds, then creates FILE and exits 0
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -68,9 +71,17 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "linger") == 0) {
         return Linger(argv[2]);
     }
+    if (argc >= 4 && std::strcmp(argv[1], "late") == 0) {
+        usleep(static_cast<useconds_t>(std::atoi(argv[2])) * 1000);
+        if (!WriteAll(2, std::string(1 << 20, 'x'))) {
+            return 1;
+        }
+        std::ofstream(argv[3]) << "done\n";
+        return 0;
+    }
     if (argc >= 3 && std::strcmp(argv[1], "pause") == 0) {
         WritePidAndPause(argv[2]);
     }
-    std::fprintf(stderr, "usage: child_behaviour exit|signal|linger|pause ...\n");
+    std::fprintf(stderr, "usage: child_behaviour exit|signal|linger|pause|late ...\n");
     return 64;
 }
