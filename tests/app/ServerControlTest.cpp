@@ -1,8 +1,16 @@
 // Starting and stopping a real MariaDB server through the wrapper programs the user would
 // name in the dialog, and the probe that decides the status line.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <filesystem>
 
@@ -15,6 +23,7 @@
 #include "SilentSocket.h"
 #include "TestServer.h"
 #include "app/ServerProbe.h"
+#include "platform/qt/SessionEnd.h"
 
 namespace {
 
@@ -207,6 +216,137 @@ TEST_F(ServerControl, TwentyCyclesLeaveNoZombieAndNoDescriptor) {
         kvtest::WaitFor([] { return kvtest::ZombieChildren() == 0; }, std::chrono::seconds(10)))
         << kvtest::ZombieChildren() << " zombies are left";
     EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// The server program Korvander started ends on its own while nothing stops it: a failure is
+// told once, and the counter then follows the server itself; a wrapper that started the server
+// and ended well changes nothing.
+TEST_F(ServerControl, AServerProgramThatEndsIsReportedOnlyWhenItFailed) {
+    const struct {
+        const char* name;
+        std::string body;
+        const char* told;  // null: no box
+        int counterAfter;
+    } cases[] = {
+        {"exit status", "exit 1\n", "ended with exit status 1.", 0},
+        {"signal", "kill -9 $$\n", "was ended by signal 9.", 0},
+        {"wrapper leaving the server running",
+         "\"" + m_wrappers.serverProgram + "\" </dev/null >/dev/null 2>&1 &\nexit 0\n", nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        theApp.m_nServerRunning = 0;
+        theApp.m_strServerPath = kvtest::WriteScript(m_folder / c.name, c.body);
+        theApp.StartServer();
+        EXPECT_EQ(theApp.m_nServerRunning, 1) << "counted as running once started";
+        if (c.told != nullptr) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, 10000));
+        } else {
+            ASSERT_TRUE(m_server.WaitUntilAnswering()) << m_server.Diagnostics();
+        }
+        QTest::qWait(300);  // room for a second box, or a late one
+        if (c.told == nullptr) {
+            EXPECT_TRUE(m_boxes.Boxes().empty());
+        } else {
+            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+            EXPECT_EQ(m_boxes.Boxes()[0].text,
+                      "The server program " + theApp.m_strServerPath.str() + " " + c.told);
+        }
+        EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
+    }
+}
+
+// While Stop Server waits, Escape on the window ends the wait: no box, the counter follows
+// the server, and the administration program ends on its own and is collected.
+TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds) {
+    const std::string done = m_folder.Path() + "/admin-done";
+    const std::string pidFile = m_folder.Path() + "/admin.pid";
+    theApp.m_strAdminPath =
+        kvtest::WriteScript(m_folder / "slow-admin", "echo $$ > '" + pidFile +
+                                                         "'\nsleep 1\necho 'written after the "
+                                                         "wait was left' >&2\ntouch '" +
+                                                         done + "'\n");
+    const struct {
+        bool serverUp;
+        int counterAfter;
+    } cases[] = {{true, 1}, {false, 0}};
+    QWidget window;
+    window.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serverUp ? "server up" : "server down");
+        std::filesystem::remove(done);
+        if (c.serverUp) {
+            m_server.Start();
+        } else {
+            m_server.Stop();
+        }
+        const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
+        theApp.m_nServerRunning = 1;
+        QTimer::singleShot(200, &window, [&window] { QTest::keyClick(&window, Qt::Key_Escape); });
+        EXPECT_TRUE(theApp.StopServer(FALSE));
+        EXPECT_FALSE(std::filesystem::exists(done)) << "the stop waited for the program's end";
+        EXPECT_TRUE(m_boxes.Boxes().empty());
+        EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
+
+        EXPECT_TRUE(kvtest::WaitForFile(done)) << "the program did not end on its own";
+        const std::string process = "/proc/" + std::to_string(kvtest::ReadPidFile(pidFile));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return !std::filesystem::exists(process); },
+                                    std::chrono::seconds(10)))
+            << "the program was not collected";
+        EXPECT_TRUE(
+            kvtest::WaitFor([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
+                            std::chrono::seconds(10)))
+            << "descriptors are left open";
+    }
+}
+
+// On the way out the dialog has gone: the wait for a program that hangs shows a window naming
+// it, and that window's button, or a stop signal, ends the wait; the program runs on.
+TEST_F(ServerControl, AtExitTheWaitShowsAWindowAndCanBeStopped) {
+    InstallSessionEndHandling();
+    const std::string pidFile = m_folder.Path() + "/admin.pid";
+    theApp.m_strAdminPath = kvtest::WriteScript(m_folder / "hanging-admin",
+                                                "echo $$ > '" + pidFile + "'\nexec sleep 20\n");
+    const struct {
+        const char* name;
+        void (*stop)(QDialog& notice);
+    } cases[] = {
+        {"button",
+         [](QDialog& notice) {
+             QTest::mouseClick(notice.findChild<QPushButton*>(), Qt::LeftButton);
+         }},
+        {"stop signal", [](QDialog&) { raise(SIGTERM); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(pidFile);
+        m_boxes.Clear();
+        theApp.m_nServerRunning = 1;
+        std::string shown;
+        std::function<void()> look = [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* notice = qobject_cast<QDialog*>(window);
+                if (notice != nullptr && notice->isVisible()) {
+                    shown = notice->findChild<QLabel*>()->text().toStdString();
+                    c.stop(*notice);
+                    return;
+                }
+            }
+            QTimer::singleShot(50, qApp, look);
+        };
+        QTimer::singleShot(50, qApp, look);
+        EXPECT_EQ(theApp.ExitInstance(), 0);
+
+        ASSERT_EQ(m_boxes.Texts(),
+                  std::vector<std::string>{"Press OK to shutdown the MySQL server."});
+        EXPECT_EQ(shown, "app_tests is waiting for the administration program " +
+                             theApp.m_strAdminPath.str() + " to shut down the MySQL server.");
+        ASSERT_TRUE(kvtest::WaitForFile(pidFile));
+        const pid_t admin = kvtest::ReadPidFile(pidFile);
+        EXPECT_EQ(kill(admin, 0), 0) << "the administration program did not run on";
+        kill(admin, SIGKILL);
+    }
 }
 
 }  // namespace
