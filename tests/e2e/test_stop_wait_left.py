@@ -1,0 +1,59 @@
+"""Escape while Stop Server waits for an administration program that takes its time: the wait
+ends at once without a box, the status line comes from asking the server (still running), the
+window stays open, and the program runs on to its own end, where Korvander collects it."""
+
+from pathlib import Path
+
+import harness
+import accessibility
+from desktop import wait_until
+from korvander import STATUS_PREFIX, STOP_SERVER
+
+ADMIN_SECONDS = 6
+
+
+def state(pid):
+    """The process's state letter ('Z' for a zombie), or None once it is gone."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def body(scenario):
+    pid_file = scenario.scratch / "admin.pid"
+    done = scenario.scratch / "admin.done"
+    slow_admin = scenario.scratch / "slow-mysqladmin"
+    slow_admin.write_text(
+        "#!/bin/sh\n"
+        f'echo $$ > "{pid_file}"\n'
+        f"sleep {ADMIN_SECONDS}\n"
+        "echo 'mysqladmin: written after the wait was left' >&2\n"
+        f'touch "{done}"\n')
+    slow_admin.chmod(0o755)
+    server, app, a11y = scenario.korvander_running_the_demo_server(admin_program=slow_admin)
+
+    app.click(STOP_SERVER)
+    box = wait_until("the confirmation box", lambda: scenario.other_windows(app.window), 15)[0]
+    scenario.desktop.press(box, "Return")
+    wait_until("the administration program to start", pid_file.exists, 15)
+    pid = int(wait_until("its pid", lambda: pid_file.read_text().strip(), 5))
+
+    scenario.desktop.press(app.window, "Escape")
+    accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
+                                "saying the server still runs, from a probe", 5)
+    scenario.check(not done.exists() and state(pid) not in (None, "Z"),
+                   "the wait ended while the administration program still ran")
+    scenario.check(not scenario.other_windows(app.window), "leaving the wait shows no box")
+    scenario.check(app.window in scenario.desktop.visible_windows("Korvander"),
+                   "Escape left the window open")
+    scenario.screenshot("wait-left")
+
+    wait_until("the administration program to end on its own", done.exists, ADMIN_SECONDS + 10)
+    wait_until("Korvander to collect it", lambda: state(pid) is None, 10)
+    scenario.passed("the administration program wrote after the wait, ended, and was collected")
+    scenario.check(server.answers(), "the server still answers")
+
+
+if __name__ == "__main__":
+    harness.run("stop_wait_left", body)
