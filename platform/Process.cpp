@@ -248,9 +248,12 @@ bool CollectUntilEnded(int errorFd, int childEnd, int events, std::string& kept)
     }
     bool pipeOpen = true;
     for (;;) {
-        if (pipeOpen && !(pipeOpen = Drain(errorFd, kept))) {
-            // Its hang-up would wake every wait from now on.
-            ::epoll_ctl(events, EPOLL_CTL_DEL, errorFd, nullptr);
+        if (pipeOpen) {
+            pipeOpen = Drain(errorFd, kept);
+            if (!pipeOpen) {
+                // Its hang-up would wake every wait from now on.
+                ::epoll_ctl(events, EPOLL_CTL_DEL, errorFd, nullptr);
+            }
         }
         if (childEnd >= 0 ? HasEnded(childEnd) : !pipeOpen) {
             if (pipeOpen) {
