@@ -16,6 +16,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,10 @@ struct CommandCase {
     bool logOutEndsIt;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LogOutDuringACommand : public SessionManagerTest,
                              public ::testing::WithParamInterface<CommandCase> {};
 
@@ -218,6 +223,10 @@ struct CheckpointCase {
     const char* name;
     bool duringCommand;
 };
+
+void PrintTo(const CheckpointCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Checkpoint : public SessionManagerTest,
                    public ::testing::WithParamInterface<CheckpointCase> {};
