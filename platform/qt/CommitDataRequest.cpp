@@ -58,10 +58,9 @@ void WatchCommitDataRequests() {
         return;
     }
     application->installEventFilter(new SessionDieWatch(application));
-    QObject::connect(application, &QGuiApplication::commitDataRequest, application,
-                     [](QSessionManager& manager) {
-                         RunCommand([&manager] { OnCommitDataRequest(manager); });
-                     });
+    QObject::connect(
+        application, &QGuiApplication::commitDataRequest, application,
+        [](QSessionManager& manager) { RunCommand([&manager] { OnCommitDataRequest(manager); }); });
 }
 
 #else

@@ -185,8 +185,7 @@ void AnswerUnreadSaveRequests() {
         while (!connection.broken && Readable(connection.socket) &&
                PeekNextMessage(connection.socket) != NextMessage::other) {
             RecordSaveRequest(NextMessage::logOut);
-            if (IceProcessMessages(connection.ice, nullptr, nullptr) !=
-                    IceProcessMessagesSuccess ||
+            if (IceProcessMessages(connection.ice, nullptr, nullptr) != IceProcessMessagesSuccess ||
                 Find(connection.socket) == nullptr) {
                 break;
             }

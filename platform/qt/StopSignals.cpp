@@ -47,10 +47,9 @@ bool WatchStopSignals(std::function<void()> onStop) {
     }
     auto* notifier =
         new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                     [onStop = std::move(onStop)] {
-                         DrainSignalPipe();
-                         onStop();
-                     });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onStop = std::move(onStop)] {
+        DrainSignalPipe();
+        onStop();
+    });
     return true;
 }

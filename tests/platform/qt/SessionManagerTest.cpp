@@ -48,8 +48,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         std::string program = KV_TEST_SESSION_MANAGER;
-        std::vector<char*> argv = {program.data(), const_cast<char*>(socketPath.c_str()),
-                                   nullptr};
+        std::vector<char*> argv = {program.data(), const_cast<char*>(socketPath.c_str()), nullptr};
         const int failed =
             posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -197,12 +196,12 @@ TEST_P(LogOutDuringACommand, IsAskedAfterTheWholeCommand) {
     EXPECT_TRUE(Recorded(manager.Since(mark), "interact-done cancel-shutdown=1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SessionManagerTest, LogOutDuringACommand,
-    ::testing::Values(CommandCase{"HeldOff", Leaving::never, false},
-                      CommandCase{"StopWaitWaits", Leaving::byUser, false},
-                      CommandCase{"RefreshEnds", Leaving::byUserOrEndOfSession, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SessionManagerTest, LogOutDuringACommand,
+                         ::testing::Values(CommandCase{"HeldOff", Leaving::never, false},
+                                           CommandCase{"StopWaitWaits", Leaving::byUser, false},
+                                           CommandCase{"RefreshEnds", Leaving::byUserOrEndOfSession,
+                                                       true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionManagerTest, ALogOutBetweenCommandsIsAskedAtOnce) {
     const std::size_t mark = manager.Mark();
