@@ -5,6 +5,7 @@ record each run."""
 import os
 import subprocess
 import threading
+import time
 from pathlib import Path
 
 import accessibility
@@ -66,6 +67,13 @@ class SessionManager:
         self.process.stdin.flush()
         self.wait_for("save-yourself-sent clients=1")
 
+    def checkpoint(self):
+        """SaveYourself without shutdown, save type both and any interaction: a save while the
+        session goes on."""
+        self.process.stdin.write(b"checkpoint\n")
+        self.process.stdin.flush()
+        self.wait_for("save-yourself-sent clients=1")
+
     def stop(self):
         try:
             self.process.stdin.close()
@@ -114,6 +122,13 @@ def start_with_server(scenario, admin_body='exec "$admin" "$@"', running=True):
 
 def wait_for_box(scenario, window, what, timeout=20):
     return wait_until(what, lambda: scenario.other_windows(window), timeout)[0]
+
+
+def quiet(manager, mark, seconds):
+    """The session manager's events after `mark` once `seconds` have passed, without the
+    request itself: empty when nothing was answered meanwhile."""
+    time.sleep(seconds)
+    return [event for event in manager.since(mark) if not event.startswith("save-yourself-sent")]
 
 
 def wait_for_confirmation(scenario, a11y, window):

@@ -9,18 +9,12 @@ import time
 
 import harness
 import accessibility
-from session import start_with_server, admin_runs, wait_for_confirmation
+from session import start_with_server, admin_runs, quiet, wait_for_confirmation
 from desktop import wait_until
 from korvander import SHOW_INFO, STOP_SERVER
 
 SLOW_ADMIN = 'sleep 5; exec "$admin" "$@"'
 QUIET_SECONDS = 2.5
-
-
-def quiet(manager, mark, seconds):
-    """No answer to the log-out for a while: nothing but the request itself was recorded."""
-    time.sleep(seconds)
-    return [event for event in manager.since(mark) if not event.startswith("save-yourself-sent")]
 
 
 def body(scenario):

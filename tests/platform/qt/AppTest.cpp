@@ -1,5 +1,8 @@
 // The application object's services: message boxes, the file dialog and the end of session.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -13,9 +16,11 @@
 #include "platform/Busy.h"
 #include "platform/FileDialog.h"
 #include "platform/ScriptedAnswers.h"
+#include "platform/Wait.h"
 #include "platform/WinApp.h"
 #include "platform/qt/FileFilter.h"
 #include "platform/qt/SessionEnd.h"
+#include "platform/qt/WindowHost.h"
 
 // The layer finds the program's application object as it finds the real program's.
 CWinApp testApp;
@@ -176,6 +181,40 @@ TEST(SessionEnd, AStopSignalDuringALongCommandIsAnsweredWhenItEnds) {
     EXPECT_EQ(dialog.endSessionQueries, 0) << "asked before the handler of the command returned";
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.endSessionQueries == 1; }));
     EXPECT_EQ(DialogTestAccess::EndCode(dialog), IDCANCEL);
+}
+
+// A stop signal ends a wait that allows it at once, and only such a wait: the refresh, and the
+// wait for the administration program at exit, when the dialog is already gone.
+TEST(SessionEnd, AStopSignalEndsOnlyAWaitThatAllowsIt) {
+    InstallSessionEndHandling();
+    ASSERT_EQ(WindowHost::Newest(), nullptr) << "the dialog of the exit is gone";
+    int never[2];
+    ASSERT_EQ(pipe2(never, O_CLOEXEC), 0);
+    struct Case {
+        Leaving leaving;
+        bool ends;
+    };
+    const Case cases[] = {
+        {Leaving::byUserOrEndOfSession, true},
+        {Leaving::byUser, false},
+        {Leaving::never, false},
+    };
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "signal " << signalNumber << " leaving "
+                                            << static_cast<int>(c.leaving));
+            {
+                BusyScope busy(c.leaving);
+                raise(signalNumber);
+                // Nothing ever comes: only a leave ends the first wait before its limit.
+                EXPECT_EQ(WaitForDescriptor(never[0], POLLIN, c.ends ? 20000 : 300), 0);
+                EXPECT_EQ(LeaveRequested(), c.ends);
+            }
+            QTest::qWait(50);  // the answer after the command: nobody is left to ask
+        }
+    }
+    close(never[0]);
+    close(never[1]);
 }
 
 }  // namespace

@@ -1,114 +1,314 @@
-// A session manager's messages reach the program only between commands: while a long command
-// lets events through, the connection to the manager is left unread, and what the manager
-// sent meanwhile is read once the command has ended. Here the test holds the connection to a
-// real (test) session manager itself, as Qt's platform plugin does on a desktop.
+// The session manager's requests as Qt's own xcb plugin delivers them: this program joins a
+// test session manager (tests/support/session_manager) through SESSION_MANAGER before its
+// QApplication starts, so every message goes through the plugin's own connection and socket
+// notifier, which the layer holds during a command. If Qt read the connection another way,
+// or no longer told a checkpoint from a log-out as the layer expects, these tests fail.
+// Needs an X display (the xcb plugin): they run with the end-to-end tests under Xvfb, each in
+// a process of its own, since an end of the session that was agreed to is for good.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <QDialog>
-#include <QDir>
-#include <QProcess>
-#include <QSocketNotifier>
-#include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
-#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
 
+#include "LayerTestDialog.h"
 #include "platform/Busy.h"
+#include "platform/Wait.h"
+#include "platform/WinApp.h"
 #include "platform/qt/SessionEnd.h"
+#include "platform/qt/SessionManagerHold.h"
 
-// Last: the X headers define Bool and Status as macros.
-#include <X11/ICE/ICElib.h>
-#include <X11/SM/SMlib.h>
+extern char** environ;
+
+CWinApp testApp("session_manager_tests");
 
 namespace {
 
-class SessionManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_folder.isValid());
-        m_manager.start(KV_TEST_SESSION_MANAGER, {m_folder.filePath("sm")});
-        ASSERT_TRUE(m_manager.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_manager.canReadLine(); }, 10000));
-        const QByteArray listening = m_manager.readLine().trimmed();
-        ASSERT_TRUE(listening.startsWith("listening ")) << listening.constData();
-        // No authentication data: the test manager lets clients in without it.
-        qputenv("ICEAUTHORITY", m_folder.filePath("none").toLocal8Bit());
-
-        InstallSessionEndHandling();
-        SmcCallbacks callbacks{};
-        callbacks.save_yourself.callback = &SessionManagerTest::OnSaveYourself;
-        callbacks.save_yourself.client_data = this;
-        callbacks.die.callback = [](SmcConn, SmPointer) {};
-        callbacks.save_complete.callback = [](SmcConn, SmPointer) {};
-        callbacks.shutdown_cancelled.callback = [](SmcConn, SmPointer) {};
-        char error[256] = "";
-        char* clientId = nullptr;
-        QByteArray address = listening.mid(10);
-        m_connection = SmcOpenConnection(address.data(), nullptr, SmProtoMajor, SmProtoMinor,
-                                         SmcSaveYourselfProcMask | SmcDieProcMask |
-                                             SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask,
-                                         &callbacks, nullptr, &clientId, sizeof error, error);
-        std::free(clientId);
-        ASSERT_NE(m_connection, nullptr) << error;
-        IceConn ice = SmcGetIceConnection(m_connection);
-        m_notifier =
-            std::make_unique<QSocketNotifier>(IceConnectionNumber(ice), QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated,
-                         [ice] { IceProcessMessages(ice, nullptr, nullptr); });
-    }
-
-    void TearDown() override {
-        m_notifier.reset();
-        if (m_connection != nullptr) {
-            SmcCloseConnection(m_connection, 0, nullptr);
+// The test session manager as a child process: commands in on its stdin, one event a line
+// out on its stdout.
+class TestSessionManager {
+public:
+    bool Start(const std::string& socketPath) {
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            return false;
         }
-        m_manager.closeWriteChannel();
-        m_manager.waitForFinished(5000);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::string program = KV_TEST_SESSION_MANAGER;
+        std::vector<char*> argv = {program.data(), const_cast<char*>(socketPath.c_str()), nullptr};
+        const int failed =
+            posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        fcntl(m_out, F_SETFL, O_NONBLOCK);
+        return failed == 0;
     }
 
-    static void OnSaveYourself(SmcConn connection, SmPointer self, int, Bool, int, Bool) {
-        ++static_cast<SessionManagerTest*>(self)->m_saveRequests;
-        SmcSaveYourselfDone(connection, True);
+    ~TestSessionManager() {
+        if (m_in >= 0) {
+            close(m_in);  // the manager ends at the end of its input
+        }
+        if (m_pid > 0) {
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0) {
+            close(m_out);
+        }
     }
 
-    void LogOut() {
-        m_manager.write("logout\n");
-        ASSERT_TRUE(m_manager.waitForBytesWritten(5000));
+    void Send(const std::string& command) {
+        const std::string line = command + "\n";
+        ASSERT_EQ(write(m_in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     }
 
-    QTemporaryDir m_folder{QDir::tempPath() + "/kv-sm-XXXXXX"};
-    QProcess m_manager;
-    SmcConn m_connection = nullptr;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    int m_saveRequests = 0;
+    // The events recorded so far; reads what the manager wrote since the last call.
+    const std::vector<std::string>& Events() {
+        char buffer[512];
+        ssize_t got;
+        while ((got = read(m_out, buffer, sizeof buffer)) > 0) {
+            m_partial.append(buffer, static_cast<size_t>(got));
+        }
+        for (std::string::size_type end; (end = m_partial.find('\n')) != std::string::npos;) {
+            m_events.push_back(m_partial.substr(0, end));
+            m_partial.erase(0, end + 1);
+        }
+        return m_events;
+    }
+
+    // The events after the first `mark`, without the manager's note that it sent a request.
+    std::vector<std::string> Since(std::size_t mark) {
+        std::vector<std::string> since;
+        const std::vector<std::string>& all = Events();
+        for (std::size_t i = mark; i < all.size(); ++i) {
+            if (all[i].rfind("save-yourself-sent", 0) != 0) {
+                since.push_back(all[i]);
+            }
+        }
+        return since;
+    }
+
+    std::size_t Mark() { return Events().size(); }
+
+    // Whether an event starting with `prefix` is recorded after `mark`; with `pumpEvents`
+    // the window's events are handled meanwhile, else the manager alone is watched.
+    bool WaitFor(const std::string& prefix, std::size_t mark = 0, bool pumpEvents = true) {
+        auto seen = [&] {
+            const std::vector<std::string>& all = Events();
+            return std::any_of(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end(),
+                               [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+        };
+        for (int i = 0; i < 200; ++i) {
+            if (seen()) {
+                return true;
+            }
+            if (pumpEvents) {
+                QTest::qWait(25);
+            } else {
+                pollfd entry{m_out, POLLIN, 0};
+                poll(&entry, 1, 25);
+            }
+        }
+        return seen();
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::string m_partial;
+    std::vector<std::string> m_events;
 };
 
-TEST_F(SessionManagerTest, ALogOutDuringACommandIsReadWhenTheCommandEnds) {
-    {
-        BusyScope busy;
-        LogOut();
-        // The command lets events through, as a long one does between its steps.
-        for (int i = 0; i < 10; ++i) {
-            QTest::qWait(50);
-            KeepWindowAlive();
-        }
-        EXPECT_EQ(m_saveRequests, 0);
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_saveRequests == 1; }, 5000));
+TestSessionManager* g_manager = nullptr;
 
-    LogOut();  // between commands it is read at once
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_saveRequests == 2; }, 5000));
+bool Recorded(const std::vector<std::string>& events, const std::string& prefix) {
+    return std::any_of(events.begin(), events.end(),
+                       [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
 }
 
-TEST_F(SessionManagerTest, ALogOutWhileABoxIsOpenIsReadWhenItCloses) {
-    QDialog box;
-    QTimer::singleShot(0, &box, [&] {
-        LogOut();
-        QTest::qWait(400);
-        EXPECT_EQ(m_saveRequests, 0);
-        box.accept();
-    });
-    box.exec();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_saveRequests == 1; }, 5000));
+class SessionManagerTest : public OpenDialogTest {
+protected:
+    void SetUp() override {
+        OpenDialogTest::SetUp();
+        ASSERT_NE(g_manager, nullptr);
+        InstallSessionEndHandling();
+        dialog.endSessionAnswer = FALSE;  // the program goes on for the next step
+    }
+
+    TestSessionManager& manager = *g_manager;
+};
+
+// A request sent during a command, which lets events through as a long one does while it
+// waits: the manager's note that it sent it is awaited without handling events, then the
+// command waits a while with the window alive.
+void SendDuringCommand(TestSessionManager& manager, const std::string& request) {
+    const std::size_t mark = manager.Mark();
+    manager.Send(request);
+    ASSERT_TRUE(manager.WaitFor("save-yourself-sent", mark, false));
+    WaitMilliseconds(600);
+}
+
+struct CommandCase {
+    const char* name;
+    Leaving leaving;
+    bool logOutEndsIt;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LogOutDuringACommand : public SessionManagerTest,
+                             public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(LogOutDuringACommand, IsAskedAfterTheWholeCommand) {
+    const std::size_t mark = manager.Mark();
+    bool left = false;
+    {
+        BusyScope busy(GetParam().leaving);
+        SendDuringCommand(manager, "logout");
+        left = LeaveRequested();
+        EXPECT_EQ(manager.Since(mark), std::vector<std::string>{}) << "read during the command";
+        EXPECT_EQ(dialog.endSessionQueries, 0);
+    }
+    EXPECT_EQ(left, GetParam().logOutEndsIt);
+    // The rest of the command's handler (its status line, say) comes before the question.
+    EXPECT_EQ(dialog.endSessionQueries, 0) << "asked before the command's handler returned";
+    ASSERT_TRUE(manager.WaitFor("shutdown-cancelled-complete", mark));
+    EXPECT_EQ(dialog.endSessionQueries, 1);
+    EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
+    EXPECT_TRUE(Recorded(manager.Since(mark), "interact-done cancel-shutdown=1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionManagerTest, LogOutDuringACommand,
+                         ::testing::Values(CommandCase{"HeldOff", Leaving::never, false},
+                                           CommandCase{"StopWaitWaits", Leaving::byUser, false},
+                                           CommandCase{"RefreshEnds", Leaving::byUserOrEndOfSession,
+                                                       true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionManagerTest, ALogOutBetweenCommandsIsAskedAtOnce) {
+    const std::size_t mark = manager.Mark();
+    manager.Send("logout");
+    ASSERT_TRUE(manager.WaitFor("shutdown-cancelled-complete", mark));
+    EXPECT_EQ(dialog.endSessionQueries, 1);
+
+    dialog.endSessionAnswer = TRUE;
+    const std::size_t agreed = manager.Mark();
+    manager.Send("logout");
+    ASSERT_TRUE(manager.WaitFor("save-yourself-done", agreed));
+    EXPECT_TRUE(Recorded(manager.Since(agreed), "save-yourself-done success=1"));
+    EXPECT_EQ(DialogTestAccess::EndCode(dialog), IDCANCEL);
+    EXPECT_TRUE(SessionHasEnded());
+}
+
+struct CheckpointCase {
+    const char* name;
+    bool duringCommand;
+};
+
+void PrintTo(const CheckpointCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Checkpoint : public SessionManagerTest,
+                   public ::testing::WithParamInterface<CheckpointCase> {};
+
+TEST_P(Checkpoint, AsksNothingAndEndsNothing) {
+    const std::size_t mark = manager.Mark();
+    if (GetParam().duringCommand) {
+        BusyScope busy(Leaving::byUserOrEndOfSession);
+        SendDuringCommand(manager, "checkpoint");
+        EXPECT_FALSE(LeaveRequested()) << "a checkpoint ended the command";
+    } else {
+        manager.Send("checkpoint");
+    }
+    ASSERT_TRUE(manager.WaitFor("checkpoint-complete", mark));
+    EXPECT_EQ(manager.Since(mark),
+              (std::vector<std::string>{"save-yourself-done success=1", "checkpoint-complete"}));
+    EXPECT_EQ(dialog.endSessionQueries, 0);
+    EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
+    EXPECT_FALSE(SessionHasEnded());
+
+    // The next log-out is still one.
+    const std::size_t next = manager.Mark();
+    manager.Send("logout");
+    ASSERT_TRUE(manager.WaitFor("shutdown-cancelled-complete", next));
+    EXPECT_EQ(dialog.endSessionQueries, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionManagerTest, Checkpoint,
+                         ::testing::Values(CheckpointCase{"BetweenCommands", false},
+                                           CheckpointCase{"DuringACommand", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program may end before a log-out held during a command is read (a stop signal answered
+// first, say): the request still waiting is answered on the way out, without a question.
+TEST_F(SessionManagerTest, AHeldLogOutIsAnsweredOnTheWayOut) {
+    const std::size_t mark = manager.Mark();
+    {
+        BusyScope busy;
+        SendDuringCommand(manager, "logout");
+    }
+    AnswerUnreadSaveRequests();  // as the application's end does, before the held read
+    ASSERT_TRUE(manager.WaitFor("save-yourself-done", mark, false));
+    const std::vector<std::string> events = manager.Since(mark);
+    EXPECT_TRUE(Recorded(events, "save-yourself-done success=1"));
+    EXPECT_FALSE(Recorded(events, "interact-request"));
+    EXPECT_EQ(dialog.endSessionQueries, 0);
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "session_manager_tests: needs an X display (DISPLAY)\n");
+        return 1;
+    }
+    char folderTemplate[] = "/tmp/kv-sm-XXXXXX";
+    const char* folder = mkdtemp(folderTemplate);
+    if (folder == nullptr) {
+        return 1;
+    }
+    const std::string socket = std::string(folder) + "/sm";
+    int status = 1;
+    {
+        TestSessionManager manager;
+        g_manager = &manager;
+        if (!manager.Start(socket) || !manager.WaitFor("listening ", 0, false)) {
+            std::fprintf(stderr, "the test session manager did not start\n");
+        } else {
+            const std::string listening = manager.Events().front();
+            setenv("SESSION_MANAGER", listening.substr(std::string("listening ").size()).c_str(),
+                   1);
+            // No authentication data: the test manager lets clients in without it.
+            setenv("ICEAUTHORITY", (std::string(folder) + "/none").c_str(), 1);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            QApplication application(argc, argv);
+            status = RUN_ALL_TESTS();
+        }
+        g_manager = nullptr;
+    }
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+    return status;
+}

@@ -8,9 +8,11 @@
 // First line out: "listening ADDRESS", the value for the client's SESSION_MANAGER.
 // Commands in (one per line): "logout" (SaveYourself: both, shutdown, interact any, not fast),
 // "logout-local" (the same with save type local), "logout-silent" (the same with no
-// interaction allowed), "quit".
+// interaction allowed), "checkpoint" (SaveYourself: both, no shutdown, interact any: a save
+// while the session goes on), "quit".
 // When every client has answered a shutdown that nobody cancelled, each is sent Die, as a
-// desktop does before it ends the session.
+// desktop does before it ends the session; when every client has answered a checkpoint, each
+// is sent SaveComplete ("checkpoint-complete").
 //
 // No authentication: the socket lives in the test's private folder, and a client without
 // authentication data (ICEAUTHORITY naming an empty or missing file) is let in by the
@@ -45,6 +47,7 @@ struct Client {
 std::vector<Client*> g_clients;
 std::vector<IceConn> g_pending;  // accepted, still setting up
 bool g_shutdown = false;
+bool g_checkpoint = false;
 bool g_shutdownCancelled = false;
 using Clock = std::chrono::steady_clock;
 constexpr auto kDieDelay = std::chrono::milliseconds(300);
@@ -74,7 +77,7 @@ void Forget(Client* client) {
 // otherwise every client is told to die, a moment later. A client that leaves on its own
 // first is recorded as closing its connection rather than as one that a Die did not reach.
 void FinishShutdownIfAnswered() {
-    if (!g_shutdown) {
+    if (!g_shutdown && !g_checkpoint) {
         return;
     }
     for (Client* client : g_clients) {
@@ -82,10 +85,18 @@ void FinishShutdownIfAnswered() {
             return;
         }
     }
-    g_shutdown = false;
     for (Client* client : g_clients) {
         client->saving = false;
     }
+    if (g_checkpoint) {
+        g_checkpoint = false;
+        for (Client* client : g_clients) {
+            SmsSaveComplete(client->sms);
+        }
+        Record("checkpoint-complete");
+        return;
+    }
+    g_shutdown = false;
     if (g_shutdownCancelled) {
         Record("shutdown-cancelled-complete");
         return;
@@ -250,17 +261,18 @@ Bool AllowWithoutAuthentication(char* /*hostName*/) {
 // The library's own handler ends the process; here a lost client is only recorded.
 void OnIoError(IceConn) {}
 
-void SaveYourselfAll(int saveType, int interactStyle = SmInteractStyleAny) {
-    g_shutdown = true;
+void SaveYourselfAll(int saveType, int interactStyle = SmInteractStyleAny, bool shutdown = true) {
+    g_shutdown = shutdown;
+    g_checkpoint = !shutdown;
     g_shutdownCancelled = false;
     for (Client* client : g_clients) {
         client->saving = true;
         client->done = false;
-        SmsSaveYourself(client->sms, saveType, True, interactStyle, False);
+        SmsSaveYourself(client->sms, saveType, shutdown ? True : False, interactStyle, False);
     }
-    Record("save-yourself-sent clients=%zu type=%s interact=%s", g_clients.size(),
+    Record("save-yourself-sent clients=%zu type=%s interact=%s shutdown=%d", g_clients.size(),
            saveType == SmSaveLocal ? "local" : "both",
-           interactStyle == SmInteractStyleAny ? "any" : "none");
+           interactStyle == SmInteractStyleAny ? "any" : "none", shutdown ? 1 : 0);
 }
 
 // A client whose connection broke without a close: it died or was killed.
@@ -293,6 +305,8 @@ bool HandleCommand(const std::string& line) {
         SaveYourselfAll(SmSaveLocal);
     } else if (line == "logout-silent") {
         SaveYourselfAll(SmSaveBoth, SmInteractStyleNone);
+    } else if (line == "checkpoint") {
+        SaveYourselfAll(SmSaveBoth, SmInteractStyleAny, false);
     } else if (line == "quit") {
         return false;
     } else if (!line.empty()) {
