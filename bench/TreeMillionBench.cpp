@@ -178,16 +178,22 @@ int CopyWithContents(CPanelDlg& dialog, int runs) {
         malloc_trim(0);
         const long after = bench::StatusKiB("VmRSS");
         const QString text = QGuiApplication::clipboard()->text();
-        std::printf(
-            "copy_seconds %.3f cpu_seconds %.3f longest_pause_ms %.1f text_utf8_mib %.1f "
-            "text_utf16_mib %.1f peak_added_mib %.1f kept_mib %.1f busy_after %d\n",
-            std::chrono::duration<double>(end - start).count(),
-            static_cast<double>(cpuEnd - cpuStart) / CLOCKS_PER_SEC,
-            std::chrono::duration<double, std::milli>(longestPause).count(),
-            static_cast<double>(text.toUtf8().size()) / 1048576.0,
-            static_cast<double>(text.size()) * 2 / 1048576.0,
-            static_cast<double>(peak - before) / 1024.0,
-            static_cast<double>(after - before) / 1024.0, IsBusy() ? 1 : 0);
+        const double mib = 1024.0 * 1024.0;
+        std::printf("copy_seconds %.3f\n", std::chrono::duration<double>(end - start).count());
+        std::printf("copy_cpu_seconds %.3f\n",
+                    static_cast<double>(cpuEnd - cpuStart) / CLOCKS_PER_SEC);
+        std::printf("copy_longest_pause_ms %.1f\n",
+                    std::chrono::duration<double, std::milli>(longestPause).count());
+        std::printf("copy_text_utf8_mib %.1f\n", static_cast<double>(text.toUtf8().size()) / mib);
+        std::printf("copy_text_utf16_mib %.1f\n", static_cast<double>(text.size()) * 2 / mib);
+        // Resident memory above the start of the copy: at its peak, and once it is over (the
+        // clipboard's text then replaces the previous run's).
+        std::printf("copy_peak_added_mib %.1f\n", static_cast<double>(peak - before) / 1024.0);
+        std::printf("copy_kept_mib %.1f\n", static_cast<double>(after - before) / 1024.0);
+        if (IsBusy()) {
+            std::fprintf(stderr, "tree_million_bench: still busy after the copy\n");
+            return 2;
+        }
         if (text.count(QLatin1Char('\n')) + 1 != items) {
             std::fprintf(stderr, "tree_million_bench: the copy has the wrong number of lines\n");
             return 2;
