@@ -351,10 +351,14 @@ TEST_F(TreeActionsTest, NoTreeCommandStartsInsideAnotherCommand) {
 class OutOfMemoryTest : public TreeActionsTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the address sanitizer ends the program when an allocation fails";
+#endif
         TreeActionsTest::SetUp();
-        // Larger than all the free memory the heap holds, so the text must take new space.
+        // Its text must take new address space: as UTF-16 it is larger than all the free memory
+        // of the heap and than the 64 MiB a thread's heap of the allocator may hold in reserve.
         malloc_trim(0);
-        const std::size_t size = std::max<std::size_t>(24 << 20, mallinfo2().fordblks + (1 << 20));
+        const std::size_t size = std::max<std::size_t>(40 << 20, mallinfo2().fordblks + (1 << 20));
         const HTREEITEM large = Insert(dialog.m_tree, TVI_ROOT, "Large", true);
         Insert(dialog.m_tree, large, std::string(size, 'x').c_str(), false);
         QCoreApplication::processEvents();
@@ -386,9 +390,6 @@ protected:
 };
 
 TEST_P(OutOfMemoryTest, ShowsOneBoxAndTheProgramGoesOn) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer ends the program when an allocation fails";
-#endif
     const std::string way = GetParam();
     const QModelIndex large = view->model()->index(view->model()->rowCount() - 1, 0);
     const QModelIndex largeItem = view->model()->index(0, 0, large);
