@@ -5,7 +5,8 @@
 // and one that meets the last item, and Collapse all, each until the view has painted.
 // With "copy": the million under one top item, and Copy with contents of that item `runs`
 // times: its time, the longest time the window went without handling its events, and the
-// memory it took at its peak and kept afterwards, against the size of the text.
+// memory it took at its peak and kept afterwards, against the size of the text; then how soon
+// Escape leaves a copy.
 //   tree_million_bench
 //   tree_million_bench copy [runs]
 #include <malloc.h>
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -198,6 +200,27 @@ int CopyWithContents(CPanelDlg& dialog, int runs) {
             std::fprintf(stderr, "tree_million_bench: the copy has the wrong number of lines\n");
             return 2;
         }
+    }
+
+    // Escape during a copy leaves it, and the clipboard keeps the last copy's text.
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    Clock::time_point pressed{};
+    QTimer::singleShot(50, [&] {
+        pressed = Clock::now();
+        QCoreApplication::postEvent(
+            view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    copy->trigger();
+    const Clock::time_point left = Clock::now();
+    if (pressed == Clock::time_point{}) {
+        std::fprintf(stderr, "tree_million_bench: the copy ended before Escape came\n");
+    } else {
+        std::printf("copy_left_after_escape_ms %.1f\n",
+                    std::chrono::duration<double, std::milli>(left - pressed).count());
+    }
+    if (QGuiApplication::clipboard()->text() != QStringLiteral("kept")) {
+        std::fprintf(stderr, "tree_million_bench: a copy that was left reached the clipboard\n");
+        return 2;
     }
     return 0;
 }

@@ -76,7 +76,8 @@ void TreeActions::Copy() {
 }
 
 // A million items make a text of some hundred MB: it is built once, straight into the string
-// the clipboard then shares, while the window goes on painting.
+// the clipboard then shares, while the window goes on painting. Escape or the close box
+// leave it and the clipboard keeps what it had.
 void TreeActions::CopyWithContents() {
     RunAction([this] {
         const QModelIndex item = SelectedItem(m_view);
@@ -84,7 +85,7 @@ void TreeActions::CopyWithContents() {
         if (!item.isValid() || model == nullptr) {
             return;
         }
-        const BusyScope busy;
+        const BusyScope busy(Leaving::byUser);
         const QString text = model->TextWithContents(item);
         if (!text.isNull()) {
             QGuiApplication::clipboard()->setText(text);

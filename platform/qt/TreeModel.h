@@ -40,7 +40,7 @@ public:
     // The item and everything under it, one item a line, indented by two blanks a level,
     // whatever the view has expanded. A line break inside an item's text is written as \n
     // (and \r), so every item keeps to its line. Keeps the window alive while it works (run
-    // it in busy mode); null when the tree was emptied meanwhile.
+    // it in busy mode); null when the command was left or the tree emptied meanwhile.
     QString TextWithContents(const QModelIndex& index) const;
 
 private:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Busy.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ bool IsLineBreak(char c) {
     return c == '\n' || c == '\r';
 }
 
-// Lets the window paint now and then while a long text is built. False once the store was
-// cleared meanwhile: its ids and texts are gone.
+// Lets the window paint now and then while a long text is built. False once the user has
+// asked to leave, or the store was cleared meanwhile: its ids and texts are gone.
 class Pacer {
 public:
     explicit Pacer(const TreeStore& store) : m_store(store), m_clears(store.Clears()) {}
@@ -33,7 +34,7 @@ public:
             m_work = 0;
             KeepWindowAlive();
         }
-        return m_store.Clears() == m_clears;
+        return m_store.Clears() == m_clears && !LeaveRequested();
     }
 
 private:

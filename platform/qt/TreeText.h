@@ -10,6 +10,6 @@
 
 // Only items with ids below `end` are taken (what the view has been shown). A million items
 // make some hundred MB: the text is measured first and then written into one string of that
-// size, and the window is kept alive on the way (run it in busy mode). Null when the store
-// was cleared meanwhile.
+// size, and the window is kept alive on the way (run it in busy mode). Null when the user
+// asked to leave the command, or the store was cleared, meanwhile.
 QString IndentedText(const TreeStore& store, TreeStore::ItemId first, std::size_t end);
