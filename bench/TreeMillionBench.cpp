@@ -164,7 +164,7 @@ int CopyWithContents(CPanelDlg& dialog, int runs) {
     for (int run = 0; run < runs; ++run) {
         QCoreApplication::processEvents();
         malloc_trim(0);
-        const long before = bench::StatusKiB("VmRSS");
+        const long before = kvtest::StatusKiB("VmRSS");
         ResetPeakMemory();
         longestPause = {};
         copying = true;
@@ -176,9 +176,9 @@ int CopyWithContents(CPanelDlg& dialog, int runs) {
         const std::clock_t cpuEnd = std::clock();
         copying = false;
         longestPause = std::max(longestPause, end - lastTurn);
-        const long peak = bench::StatusKiB("VmHWM");
+        const long peak = kvtest::StatusKiB("VmHWM");
         malloc_trim(0);
-        const long after = bench::StatusKiB("VmRSS");
+        const long after = kvtest::StatusKiB("VmRSS");
         const QString text = QGuiApplication::clipboard()->text();
         const double mib = 1024.0 * 1024.0;
         std::printf("copy_seconds %.3f\n", std::chrono::duration<double>(end - start).count());
