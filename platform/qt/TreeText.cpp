@@ -14,7 +14,7 @@ namespace {
 
 // Text is measured and decoded in slices of this size, so the window can paint between them
 // even in an item of a gigabyte.
-constexpr std::size_t kSlice = 256 * 1024;
+constexpr std::size_t kSlice = std::size_t{256} * 1024;
 // An item counts as this many bytes of work beside its text.
 constexpr std::size_t kItemWork = 256;
 
@@ -61,7 +61,8 @@ public:
     }
     void PutDecoded(std::string_view bytes) {
         Reserve(m_decoder.requiredSpace(static_cast<qsizetype>(bytes.size())));
-        m_out = m_decoder.appendToBuffer(m_out, QByteArrayView(bytes.data(), bytes.size()));
+        m_out = m_decoder.appendToBuffer(
+            m_out, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
     QString Take() {
         m_text.resize(Written());  // shrinking keeps the block: nothing is copied
@@ -172,7 +173,7 @@ QString IndentedText(const TreeStore& store, TreeStore::ItemId first, std::size_
         if (id != first) {
             out.Put(u'\n');
         }
-        out.Put(u' ', static_cast<qsizetype>(2 * depth));
+        out.Put(u' ', 2 * static_cast<qsizetype>(depth));
         const std::string_view text = store.Text(id);
         return text.empty() ? pacer.Step(0) : PutItemText(text, out, pacer);
     });

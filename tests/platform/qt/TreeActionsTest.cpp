@@ -186,7 +186,7 @@ TEST_F(TreeActionsTest, CopyWithContentsWritesALineBreakInsideAnItemVisibly) {
         return QString(static_cast<qsizetype>(count), QLatin1Char('a')) +
                QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
     };
-    constexpr std::size_t kSlice = 256 * 1024;
+    constexpr std::size_t kSlice = std::size_t{256} * 1024;
     const struct {
         const char* name;
         std::string text;
