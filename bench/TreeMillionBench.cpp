@@ -3,22 +3,34 @@
 // resident memory per item above the empty tree. Then the tree's own commands on that
 // million: Expand all, a find by typing that meets no item (it looks at every visible one)
 // and one that meets the last item, and Collapse all, each until the view has painted.
+// With "copy": the million under one top item, and Copy with contents of that item `runs`
+// times: its time, the longest time the window went without handling its events, and the
+// memory it took at its peak and kept afterwards, against the size of the text; then how soon
+// Escape leaves a copy.
 //   tree_million_bench
+//   tree_million_bench copy [runs]
 #include <malloc.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <string_view>
 #include <thread>
 
 #include "ProcStatus.h"
 #include "app/PanelApp.h"
+#include "platform/Busy.h"
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"
 
@@ -57,20 +69,25 @@ private:
     char* m_end = m_text;
 };
 
-long Fill(CPanelDlg& dialog) {
+// `top` puts the whole million one level down, under one item.
+long Fill(CPanelDlg& dialog, int top = 0) {
     Text text;
     long items = 0;
+    if (top > 0) {
+        dialog.AddItemToTree("MySQL Databases", 0, 1);
+        ++items;
+    }
     for (int a = 0; a < kRoots; ++a) {
-        dialog.AddItemToTree(text.Make("Root ", a), 0, 1);
+        dialog.AddItemToTree(text.Make("Root ", a), top, 1);
         for (int b = 0; b < kChildren; ++b) {
-            dialog.AddItemToTree(text.Make("database_", a, "_", b), 1, 1);
+            dialog.AddItemToTree(text.Make("database_", a, "_", b), top + 1, 1);
             for (int c = 0; c < kGrandchildren; ++c) {
-                dialog.AddItemToTree(text.Make("table_", c), 2, 1);
+                dialog.AddItemToTree(text.Make("table_", c), top + 2, 1);
                 for (int d = 0; d < kLeaves; ++d) {
                     dialog.AddItemToTree(
                         text.Make("c", d, ": def: (null), type: 0xFD, len: 80 (mx: ", c,
                                   "), flags: 0x0, dec: 0"),
-                        3, 0);
+                        top + 3, 0);
                 }
                 items += 1 + kLeaves;
             }
@@ -115,6 +132,99 @@ void TreeCommands(QTreeView* view) {
     std::printf("collapse_all_seconds %.3f\n", Timed(view, trigger("collapseAll")));
 }
 
+// The kernel's peak resident size starts again from the current one.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Copy with contents of the top item, `runs` times, with the window's longest pause measured
+// as in show_info_bench: a zero timer runs on every turn of the event loop.
+int CopyWithContents(CPanelDlg& dialog, int runs) {
+    QDialog* window = DialogTestAccess::Window(dialog);
+    auto* view = window->findChild<QTreeView*>();
+    const long items = Fill(dialog, 1);
+    QCoreApplication::processEvents();
+    window->repaint();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    auto* copy = view->findChild<QAction*>(QStringLiteral("copyWithContents"));
+
+    Clock::time_point lastTurn;
+    Clock::duration longestPause{};
+    bool copying = false;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        if (copying) {
+            longestPause = std::max(longestPause, now - lastTurn);
+        }
+        lastTurn = now;
+    });
+    turns.start(0);
+    std::printf("copy_items %ld\n", items);
+    for (int run = 0; run < runs; ++run) {
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        const long before = kvtest::StatusKiB("VmRSS");
+        ResetPeakMemory();
+        longestPause = {};
+        copying = true;
+        const Clock::time_point start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
+        lastTurn = start;
+        copy->trigger();
+        const Clock::time_point end = Clock::now();
+        const std::clock_t cpuEnd = std::clock();
+        copying = false;
+        longestPause = std::max(longestPause, end - lastTurn);
+        const long peak = kvtest::StatusKiB("VmHWM");
+        malloc_trim(0);
+        const long after = kvtest::StatusKiB("VmRSS");
+        const QString text = QGuiApplication::clipboard()->text();
+        const double mib = 1024.0 * 1024.0;
+        std::printf("copy_seconds %.3f\n", std::chrono::duration<double>(end - start).count());
+        std::printf("copy_cpu_seconds %.3f\n",
+                    static_cast<double>(cpuEnd - cpuStart) / CLOCKS_PER_SEC);
+        std::printf("copy_longest_pause_ms %.1f\n",
+                    std::chrono::duration<double, std::milli>(longestPause).count());
+        std::printf("copy_text_utf8_mib %.1f\n", static_cast<double>(text.toUtf8().size()) / mib);
+        std::printf("copy_text_utf16_mib %.1f\n", static_cast<double>(text.size()) * 2 / mib);
+        // Resident memory above the start of the copy: at its peak, and once it is over (the
+        // clipboard's text then replaces the previous run's).
+        std::printf("copy_peak_added_mib %.1f\n", static_cast<double>(peak - before) / 1024.0);
+        std::printf("copy_kept_mib %.1f\n", static_cast<double>(after - before) / 1024.0);
+        if (IsBusy()) {
+            std::fprintf(stderr, "tree_million_bench: still busy after the copy\n");
+            return 2;
+        }
+        if (text.count(QLatin1Char('\n')) + 1 != items) {
+            std::fprintf(stderr, "tree_million_bench: the copy has the wrong number of lines\n");
+            return 2;
+        }
+    }
+
+    // Escape during a copy leaves it, and the clipboard keeps the last copy's text.
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    Clock::time_point pressed{};
+    QTimer::singleShot(50, [&] {
+        pressed = Clock::now();
+        QCoreApplication::postEvent(
+            view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    copy->trigger();
+    const Clock::time_point left = Clock::now();
+    if (pressed == Clock::time_point{}) {
+        std::fprintf(stderr, "tree_million_bench: the copy ended before Escape came\n");
+    } else {
+        std::printf("copy_left_after_escape_ms %.1f\n",
+                    std::chrono::duration<double, std::milli>(left - pressed).count());
+    }
+    if (QGuiApplication::clipboard()->text() != QStringLiteral("kept")) {
+        std::fprintf(stderr, "tree_million_bench: a copy that was left reached the clipboard\n");
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +236,9 @@ int main(int argc, char** argv) {
     if (!DialogTestAccess::Create(dialog)) {
         std::fprintf(stderr, "tree_million_bench: no window\n");
         return 1;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "copy") {
+        return CopyWithContents(dialog, argc > 2 ? std::atoi(argv[2]) : 3);
     }
     QDialog* window = DialogTestAccess::Window(dialog);
     QCoreApplication::processEvents();

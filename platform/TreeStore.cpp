@@ -66,6 +66,7 @@ void TreeStore::Clear() {
         m_observer->AboutToClear();
     }
     Reset();
+    ++m_clears;
     if (m_observer) {
         m_observer->Cleared();
     }
@@ -74,6 +75,26 @@ void TreeStore::Clear() {
 std::size_t TreeStore::ChildCount(ItemId id) const {
     const std::uint32_t list = m_items[id].childList;
     return list == 0 ? 0 : m_childLists[list - 1].size();
+}
+
+std::size_t TreeStore::ChildrenBelow(ItemId id, std::size_t end) const {
+    if (id >= end) {
+        return 0;
+    }
+    const std::size_t count = ChildCount(id);
+    if (end > ItemCount()) {
+        return count;
+    }
+    std::size_t low = 0, high = count;
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (Child(id, middle) < end) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
 }
 
 TreeStore::ItemId TreeStore::Child(ItemId parent, std::size_t row) const {

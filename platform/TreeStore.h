@@ -35,9 +35,14 @@ public:
     ItemId Parent(ItemId id) const { return m_items[id].parent; }
     std::uint32_t Row(ItemId id) const { return m_items[id].row; }
     std::size_t ChildCount(ItemId id) const;
+    // The item's first children, those whose ids are below `end` (children are in id order).
+    std::size_t ChildrenBelow(ItemId id, std::size_t end) const;
     ItemId Child(ItemId parent, std::size_t row) const;
     std::string_view Text(ItemId id) const;
     bool ChildrenFlag(ItemId id) const { return m_items[id].childrenFlag != 0; }
+
+    // Counts the clears: a reader that lets other work run can tell its ids are gone.
+    std::uint64_t Clears() const { return m_clears; }
 
     void SetObserver(TreeStoreObserver* observer) { m_observer = observer; }
     TreeStoreObserver* Observer() const { return m_observer; }
@@ -60,4 +65,5 @@ private:
     std::deque<std::vector<ItemId>> m_childLists;  // only items that have children own one
     std::pmr::monotonic_buffer_resource m_texts;
     TreeStoreObserver* m_observer = nullptr;
+    std::uint64_t m_clears = 0;
 };

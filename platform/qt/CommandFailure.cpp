@@ -1,6 +1,9 @@
 #include "platform/qt/CommandFailure.h"
 
-#include <exception>
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+#include <new>
 
 #include "platform/Files.h"
 #include "platform/WinApp.h"
@@ -10,21 +13,33 @@ namespace {
 // Runs `work`; on a failure shows `report(text, isFileError)` and returns false.
 template <typename Report>
 bool Reported(const std::function<void()>& work, Report&& report) {
+    // With memory short, the report may fail in turn; that still must not end the program.
+    const auto reportSafely = [&report](const CString& what, bool fileError) {
+        try {
+            report(what, fileError);
+        } catch (...) {
+            std::fputs("A failure could not be reported: out of memory\n", stderr);
+        }
+    };
     try {
         work();
         return true;
     } catch (const CFileException& e) {
-        report(e.GetErrorMessage(), true);
+        reportSafely(e.GetErrorMessage(), true);
+    } catch (const std::bad_alloc&) {
+        reportSafely(CString("out of memory"), false);
     } catch (const std::exception& e) {
-        report(CString(e.what()), false);
+        reportSafely(CString(e.what()), false);
+    } catch (...) {
+        reportSafely(CString("unknown error"), false);
     }
     return false;
 }
 
 }  // namespace
 
-void RunCommand(const std::function<void()>& command) {
-    Reported(command, [](const CString& what, bool fileError) {
+bool RunCommand(const std::function<void()>& command) {
+    return Reported(command, [](const CString& what, bool fileError) {
         if (fileError) {
             AfxMessageBox(what, MB_OK | MB_ICONEXCLAMATION);
             return;
@@ -33,6 +48,22 @@ void RunCommand(const std::function<void()>& command) {
         text.Format("The command could not be completed: %s", what.c_str());
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     });
+}
+
+void ReportLater(std::exception_ptr failure) {
+    static bool waiting = false;
+    if (waiting || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    try {
+        QTimer::singleShot(0, QCoreApplication::instance(), [failure] {
+            waiting = false;
+            RunCommand([&failure] { std::rethrow_exception(failure); });
+        });
+        waiting = true;
+    } catch (...) {
+        std::fputs("A failure could not be reported: out of memory\n", stderr);
+    }
 }
 
 bool DispatchCommand(CCmdTarget& target, UINT message, int code, UINT id, MessageArgs& args,

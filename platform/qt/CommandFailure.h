@@ -2,16 +2,24 @@
 // Qt event handler by an exception, so the window side runs the program's code through these.
 #pragma once
 
+#include <exception>
 #include <functional>
 
 #include "platform/MessageMap.h"
 
 class CWinApp;
 
-// A command (a click, a notification, F1, painting, the end-of-session question): a
-// CFileException shows the platform's file report, any other exception one box saying that
-// the command could not be completed. The command goes no further; the program goes on.
-void RunCommand(const std::function<void()>& command);
+// A command (a click, a notification, F1, painting, the end-of-session question, the tree's
+// own actions): a CFileException shows the platform's file report, any other exception one
+// box saying that the command could not be completed (running out of memory included). The
+// command goes no further; the program goes on. True when the command ran to its end.
+bool RunCommand(const std::function<void()>& command);
+
+// For Qt's calls into our code where no box may open (painting, a model answering its view):
+// the caller catches, answers as best it can, and hands the failure here. It is reported as a
+// command's would be once the event loop is free; one report waits at a time, later ones are
+// dropped until it has shown.
+void ReportLater(std::exception_ptr failure);
 
 // The message map's handler run as a command. False when no table has an entry for the
 // message; a handler that failed was found, so that gives true.

@@ -8,10 +8,21 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTreeView>
+#include <functional>
 
+#include "platform/Busy.h"
+#include "platform/qt/CommandFailure.h"
 #include "platform/qt/TreeModel.h"
 
 namespace {
+
+// Like the dialog's commands, a tree action starts inside no other command: a press that
+// reaches it while one runs (an assistive technology's, which no input filter sees) is dropped.
+void RunAction(const std::function<void()>& action) {
+    if (!IsBusy()) {
+        RunCommand(action);
+    }
+}
 
 QModelIndex SelectedItem(const QTreeView* view) {
     if (const QItemSelectionModel* selection = view->selectionModel()) {
@@ -55,39 +66,58 @@ QAction* TreeActions::AddAction(const char* name, const QString& text,
 }
 
 void TreeActions::Copy() {
-    const QModelIndex item = SelectedItem(m_view);
-    if (item.isValid()) {
-        QGuiApplication::clipboard()->setText(item.data().toString());
-    }
+    RunAction([this] {
+        const QModelIndex item = SelectedItem(m_view);
+        auto* model = qobject_cast<TreeModel*>(m_view->model());
+        if (item.isValid() && model) {
+            QGuiApplication::clipboard()->setText(model->Text(item));
+        }
+    });
 }
 
+// A million items make a text of some hundred MB: it is built once, straight into the string
+// the clipboard then shares, while the window goes on painting. Escape or the close box
+// leave it and the clipboard keeps what it had.
 void TreeActions::CopyWithContents() {
-    const QModelIndex item = SelectedItem(m_view);
-    auto* model = qobject_cast<TreeModel*>(m_view->model());
-    if (item.isValid() && model) {
-        QGuiApplication::clipboard()->setText(model->TextWithContents(item));
-    }
+    RunAction([this] {
+        const QModelIndex item = SelectedItem(m_view);
+        auto* model = qobject_cast<TreeModel*>(m_view->model());
+        if (!item.isValid() || model == nullptr) {
+            return;
+        }
+        const BusyScope busy(Leaving::byUser);
+        const QString text = model->TextWithContents(item);
+        if (!text.isNull()) {
+            QGuiApplication::clipboard()->setText(text);
+        }
+    });
 }
 
 // The view's own expand and collapse signals would each reach the dialog as notifications;
 // for the whole tree at once they are held back, which also keeps a million items quick.
 void TreeActions::ExpandAll() {
-    const QSignalBlocker quiet(m_view);
-    m_view->expandAll();
+    RunAction([this] {
+        const QSignalBlocker quiet(m_view);
+        m_view->expandAll();
+    });
 }
 
 void TreeActions::CollapseAll() {
-    const QSignalBlocker quiet(m_view);
-    m_view->collapseAll();
+    RunAction([this] {
+        const QSignalBlocker quiet(m_view);
+        m_view->collapseAll();
+    });
 }
 
 void TreeActions::ShowMenu(QPoint viewportPosition) {
-    const bool onItem = SelectedItem(m_view).isValid();
-    m_copy->setEnabled(onItem);
-    m_copyWithContents->setEnabled(onItem);
-    QMenu menu(m_view);
-    menu.addActions(m_view->actions());
-    menu.exec(m_view->viewport()->mapToGlobal(viewportPosition));
+    RunAction([this, viewportPosition] {
+        const bool onItem = SelectedItem(m_view).isValid();
+        m_copy->setEnabled(onItem);
+        m_copyWithContents->setEnabled(onItem);
+        QMenu menu(m_view);
+        menu.addActions(m_view->actions());
+        menu.exec(m_view->viewport()->mapToGlobal(viewportPosition));
+    });
     // The shortcut stays live outside the menu, where the selection is checked when it fires.
     m_copy->setEnabled(true);
     m_copyWithContents->setEnabled(true);
@@ -108,7 +138,7 @@ bool TreeActions::eventFilter(QObject* watched, QEvent* event) {
         const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
             (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
-            ShowMenu(KeyboardMenuPosition());
+            RunAction([this] { ShowMenu(KeyboardMenuPosition()); });
             return true;
         }
     }

@@ -2,6 +2,7 @@
 // branch as indented text, opening and closing the whole tree at once, from the keyboard and
 // from a context menu (right click, the Menu key, Shift+F10). None of it reaches the dialog:
 // the commands send no notifications, so the message map sees only what the user browses.
+// Each runs as a command: a failure shows one box, and none starts while another command runs.
 #pragma once
 
 #include <QObject>
@@ -17,7 +18,9 @@ public:
     // Lives as long as the view; one set per view.
     static void Install(QTreeView* view);
 
+    // The selected item's text as it is.
     void Copy();
+    // The selected item and everything under it as indented text, built in busy mode.
     void CopyWithContents();
     void ExpandAll();
     void CollapseAll();

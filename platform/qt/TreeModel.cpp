@@ -2,13 +2,15 @@
 
 #include <QTreeView>
 #include <algorithm>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/TreeCtrl.h"
 #include "platform/qt/Attachment.h"
+#include "platform/qt/CommandFailure.h"
 #include "platform/qt/TreeActions.h"
+#include "platform/qt/TreeText.h"
 
 TreeModel::TreeModel(TreeStore& store, QObject* parent)
     : QAbstractItemModel(parent), m_store(&store), m_shownEnd(store.ItemCount() + 1) {
@@ -35,8 +37,11 @@ void TreeModel::ItemsAppended() {
     if (m_publishQueued) {
         return;
     }
+    // The view's answer to the news runs from the event loop, outside the command that added
+    // the items: a failure there is a command of its own.
+    QMetaObject::invokeMethod(
+        this, [this] { RunCommand([this] { Publish(); }); }, Qt::QueuedConnection);
     m_publishQueued = true;
-    QMetaObject::invokeMethod(this, &TreeModel::Publish, Qt::QueuedConnection);
 }
 
 void TreeModel::Publish() {
@@ -63,32 +68,12 @@ void TreeModel::AboutToClear() {
 
 void TreeModel::Cleared() {
     m_shownEnd = 1;
+    m_dataFailed = false;
     endResetModel();
 }
 
 TreeStore::ItemId TreeModel::IdOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<TreeStore::ItemId>(index.internalId()) : TreeStore::kTop;
-}
-
-std::size_t TreeModel::ShownChildren(TreeStore::ItemId id) const {
-    if (m_store == nullptr || id >= m_shownEnd) {
-        return 0;
-    }
-    const std::size_t count = m_store->ChildCount(id);
-    if (m_shownEnd > m_store->ItemCount()) {
-        return count;
-    }
-    // Children are in id order: count those that existed at the last publish.
-    std::size_t low = 0, high = count;
-    while (low < high) {
-        const std::size_t middle = (low + high) / 2;
-        if (m_store->Child(id, middle) < m_shownEnd) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
 }
 
 QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -134,12 +119,28 @@ bool TreeModel::hasChildren(const QModelIndex& parent) const {
     return (id != TreeStore::kTop && m_store->ChildrenFlag(id)) || ShownChildren(id) > 0;
 }
 
-QVariant TreeModel::data(const QModelIndex& index, int role) const {
-    if (m_store == nullptr || !index.isValid() || role != Qt::DisplayRole) {
+QString TreeModel::Text(const QModelIndex& index) const {
+    if (m_store == nullptr || !index.isValid()) {
         return {};
     }
     const std::string_view text = m_store->Text(IdOf(index));
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QVariant TreeModel::data(const QModelIndex& index, int role) const {
+    if (m_store == nullptr || !index.isValid() || role != Qt::DisplayRole) {
+        return {};
+    }
+    // The view asks while it paints, where no box may open: a text that cannot be made shows
+    // empty, and the failure is reported afterwards, once for this filling of the tree.
+    try {
+        return Text(index);
+    } catch (...) {
+        if (!std::exchange(m_dataFailed, true)) {
+            ReportLater(std::current_exception());
+        }
+        return {};
+    }
 }
 
 bool TreeModel::StartsWith(TreeStore::ItemId id, const QString& prefix,
@@ -163,16 +164,25 @@ bool TreeModel::StartsWith(TreeStore::ItemId id, const QString& prefix,
         .startsWith(prefix, cs);
 }
 
+// Typing reaches here from a key press, where a box may open.
 QModelIndexList TreeModel::match(const QModelIndex& start, int role, const QVariant& value,
                                  int hits, Qt::MatchFlags flags) const {
-    const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
-    if (m_store == nullptr || role != Qt::DisplayRole || kind != Qt::MatchStartsWith ||
-        (flags & Qt::MatchRecursive) || value.metaType() != QMetaType::fromType<QString>() ||
-        !start.isValid() || start.column() != 0) {
-        return QAbstractItemModel::match(start, role, value, hits, flags);
-    }
+    QModelIndexList found;
+    RunCommand([&] {
+        const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
+        if (m_store == nullptr || role != Qt::DisplayRole || kind != Qt::MatchStartsWith ||
+            (flags & Qt::MatchRecursive) || value.metaType() != QMetaType::fromType<QString>() ||
+            !start.isValid() || start.column() != 0) {
+            found = QAbstractItemModel::match(start, role, value, hits, flags);
+        } else {
+            found = MatchStart(start, value.toString(), hits, flags);
+        }
+    });
+    return found;
+}
 
-    const QString prefix = value.toString();
+QModelIndexList TreeModel::MatchStart(const QModelIndex& start, const QString& prefix, int hits,
+                                      Qt::MatchFlags flags) const {
     const Qt::CaseSensitivity cs =
         (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const QModelIndex parentIndex = start.parent();
@@ -195,22 +205,7 @@ QString TreeModel::TextWithContents(const QModelIndex& index) const {
     if (m_store == nullptr || !index.isValid()) {
         return {};
     }
-    std::string text;
-    // Depth first without recursion: each entry is an item and its depth below the first.
-    std::vector<std::pair<TreeStore::ItemId, std::size_t>> pending{{IdOf(index), 0}};
-    for (bool first = true; !pending.empty(); first = false) {
-        const auto [id, depth] = pending.back();
-        pending.pop_back();
-        if (!first) {
-            text += '\n';
-        }
-        text.append(2 * depth, ' ');
-        text += m_store->Text(id);
-        for (std::size_t row = ShownChildren(id); row-- > 0;) {
-            pending.emplace_back(m_store->Child(id, row), depth + 1);
-        }
-    }
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return IndentedText(*m_store, IdOf(index), m_shownEnd);
 }
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {

@@ -35,8 +35,12 @@ public:
     QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
                           Qt::MatchFlags flags) const override;
 
+    // The item's text as the server gave it; throws when it cannot be made.
+    QString Text(const QModelIndex& index) const;
     // The item and everything under it, one item a line, indented by two blanks a level,
-    // whatever the view has expanded.
+    // whatever the view has expanded. A line break inside an item's text is written as \n
+    // (and \r), so every item keeps to its line. Keeps the window alive while it works (run
+    // it in busy mode); null when the command was left or the tree emptied meanwhile.
     QString TextWithContents(const QModelIndex& index) const;
 
 private:
@@ -45,12 +49,17 @@ private:
     void Cleared() override;
 
     TreeStore::ItemId IdOf(const QModelIndex& index) const;
-    std::size_t ShownChildren(TreeStore::ItemId id) const;
+    std::size_t ShownChildren(TreeStore::ItemId id) const {
+        return m_store ? m_store->ChildrenBelow(id, m_shownEnd) : 0;
+    }
+    QModelIndexList MatchStart(const QModelIndex& start, const QString& prefix, int hits,
+                               Qt::MatchFlags flags) const;
     bool StartsWith(TreeStore::ItemId id, const QString& prefix, Qt::CaseSensitivity cs) const;
 
     TreeStore* m_store;
     std::size_t m_shownEnd = 1;  // ids below this are shown
     bool m_publishQueued = false;
+    mutable bool m_dataFailed = false;  // reported once per filling of the tree
 };
 
 // Shows the control's items in the view (DDX_Control of a tree).

@@ -1,9 +1,13 @@
 // What a failure in the program's code shows: in a command the command ends with one box,
-// outside any command the program ends. Texts and icons per kind of failure.
+// outside any command the program ends; where no box may open, the box comes afterwards.
+// Texts and icons per kind of failure.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <cerrno>
+#include <exception>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -45,7 +49,7 @@ TEST_P(Failure, ShowsOneBoxAndStopsTheWork) {
     if (c.outsideCommands) {
         EXPECT_FALSE(RunOutsideCommands(app, work));
     } else {
-        RunCommand(work);
+        EXPECT_FALSE(RunCommand(work));
     }
 
     EXPECT_FALSE(wentOn);
@@ -56,27 +60,55 @@ TEST_P(Failure, ShowsOneBoxAndStopsTheWork) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Failure,
-    ::testing::Values(FailureCase{"FileErrorInACommand", false, [] { throw kDiskFull; },
-                                  kDiskFull.GetErrorMessage().str(), MB_OK | MB_ICONEXCLAMATION},
-                      FailureCase{"OtherErrorInACommand", false,
-                                  [] { throw std::runtime_error("out of handles"); },
-                                  "The command could not be completed: out of handles",
-                                  MB_OK | MB_ICONSTOP},
-                      FailureCase{"FileErrorAtStartUp", true, [] { throw kDiskFull; },
-                                  kDiskFull.GetErrorMessage().str(), MB_OK | MB_ICONSTOP},
-                      FailureCase{"OtherErrorAtStartUp", true,
-                                  [] { throw std::runtime_error("out of handles"); },
-                                  "Tester cannot go on: out of handles", MB_OK | MB_ICONSTOP}),
+    ::testing::Values(
+        FailureCase{"FileErrorInACommand", false, [] { throw kDiskFull; },
+                    kDiskFull.GetErrorMessage().str(), MB_OK | MB_ICONEXCLAMATION},
+        FailureCase{"OtherErrorInACommand", false,
+                    [] { throw std::runtime_error("out of handles"); },
+                    "The command could not be completed: out of handles", MB_OK | MB_ICONSTOP},
+        FailureCase{"OutOfMemoryInACommand", false, [] { throw std::bad_alloc(); },
+                    "The command could not be completed: out of memory", MB_OK | MB_ICONSTOP},
+        FailureCase{"SomethingElseThrownInACommand", false, [] { throw 42; },
+                    "The command could not be completed: unknown error", MB_OK | MB_ICONSTOP},
+        FailureCase{"FileErrorAtStartUp", true, [] { throw kDiskFull; },
+                    kDiskFull.GetErrorMessage().str(), MB_OK | MB_ICONSTOP},
+        FailureCase{"OtherErrorAtStartUp", true, [] { throw std::runtime_error("out of handles"); },
+                    "Tester cannot go on: out of handles", MB_OK | MB_ICONSTOP}),
     kvtest::CaseName());
 
 TEST(FailureFree, WorkThatSucceedsShowsNothing) {
     CWinApp app("Tester");
     RecordedBoxes boxes;
     int runs = 0;
-    RunCommand([&] { ++runs; });
+    EXPECT_TRUE(RunCommand([&] { ++runs; }));
     EXPECT_TRUE(RunOutsideCommands(app, [&] { ++runs; }));
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// With memory short even the box may fail: the command still ends, the program goes on.
+TEST(FailureReport, ABoxThatFailsInTurnEndsOnlyTheCommand) {
+    SetMessageBoxAnswerer([](const MessageBoxRequest&) -> int { throw std::bad_alloc(); });
+    bool ran = true;
+    EXPECT_NO_THROW(ran = RunCommand([] { throw std::bad_alloc(); }));
+    EXPECT_FALSE(ran);
+}
+
+// Painting and a model's answers to its view cannot open a box: their failure shows once the
+// event loop is free, one box for a burst of them, and a later failure gets its own.
+TEST(FailureReport, ReportedLaterShowsOneBoxWhenTheEventLoopRuns) {
+    RecordedBoxes boxes;
+    for (int item = 0; item < 3; ++item) {
+        ReportLater(std::make_exception_ptr(std::bad_alloc()));
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"The command could not be completed: out of memory"});
+
+    boxes.Clear();
+    ReportLater(std::make_exception_ptr(kDiskFull));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kDiskFull.GetErrorMessage().str()});
+}
 }  // namespace
