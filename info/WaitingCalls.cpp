@@ -30,7 +30,7 @@ short PollEvents(int status) {
     short events = 0;
     for (const EventFlags& flags : kEvents) {
         if (status & flags.library) {
-            events |= flags.poll;
+            events = static_cast<short>(events | flags.poll);
         }
     }
     return events;

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -77,16 +76,10 @@ TEST_F(ShowInfoWindow, TakesNoInputWhileTheRefreshRuns) {
 // A server of its own, stopped (SIGSTOP) while the refresh streams its large table.
 class LeavingTheRefresh : public kvtest::AppTest<> {
 protected:
-    static constexpr const char* kBigDb = "kv_big";
-
     static void SetUpTestSuite() {
         s_server = new kvtest::TestServer;
         s_server->Start();
-        // About 60 MB, far more than the socket buffers hold, so the stop lands mid-stream.
-        s_server->Execute(std::string("CREATE DATABASE ") + kBigDb + "; CREATE TABLE " + kBigDb +
-                          ".big (id INT, pad CHAR(240)) ENGINE=MyISAM; INSERT INTO " + kBigDb +
-                          ".big SELECT seq, REPEAT('p', 240) FROM " + kBigDb +
-                          ".seq_1_to_250000");
+        catalogue::CreateBig(*s_server);
     }
     static void TearDownTestSuite() {
         delete s_server;
@@ -101,7 +94,7 @@ protected:
                 return s_server
                     ->Query(std::string("SELECT ID FROM information_schema.PROCESSLIST WHERE "
                                         "DB = '") +
-                            kBigDb + "'")
+                            catalogue::kBigDb + "'")
                     .empty();
             },
             std::chrono::seconds(10));
@@ -117,13 +110,6 @@ struct LeaveCase {
 };
 
 class LeaveCases : public LeavingTheRefresh, public testing::WithParamInterface<LeaveCase> {};
-
-std::string LastItemText(const CPanelDlg& dialog) {
-    const TreeStore& store = dialog.m_treeInfo.Store();
-    const std::size_t count = store.ItemCount();
-    return count == 0 ? std::string()
-                      : std::string(store.Text(static_cast<TreeStore::ItemId>(count)));
-}
 
 TEST_P(LeaveCases, EndsTheRefreshOfAStoppedServerKeepingWhatWasRead) {
     CPanelDlg dialog;
@@ -145,7 +131,7 @@ TEST_P(LeaveCases, EndsTheRefreshOfAStoppedServerKeepingWhatWasRead) {
             return;
         }
         const Clock::time_point now = Clock::now();
-        if (!stopped && LastItemText(dialog) == "big") {
+        if (!stopped && LastItemText(dialog.m_treeInfo) == "big") {
             s_server->Pause();
             stopped = Clock::now();
         } else if (stopped && !pressed && now - *stopped > std::chrono::milliseconds(300)) {
@@ -171,16 +157,8 @@ TEST_P(LeaveCases, EndsTheRefreshOfAStoppedServerKeepingWhatWasRead) {
 
     s_server->Resume();
     EXPECT_TRUE(RefreshSessionGone()) << "the refresh's connection is still on the server";
-    // The databases up to the big one stay; its table is there, without lines.
-    const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
-    ASSERT_EQ(tree.size(), 2u) << Describe(tree);
-    EXPECT_EQ(tree[1].text, "MySQL Databases");
-    const std::vector<std::string> databases = catalogue::ServerDatabases(*s_server);
-    const auto big = std::find(databases.begin(), databases.end(), kBigDb);
-    ASSERT_NE(big, databases.end());
-    EXPECT_EQ(Texts(tree[1].children), std::vector<std::string>(databases.begin(), big + 1));
-    EXPECT_EQ(tree[1].children.back().children, (std::vector<TreeNode>{{"big", true, {}}}));
-    EXPECT_FALSE(tree[1].children.front().children.empty()) << "what was read before went";
+    catalogue::ExpectEndedInBigTable(ReadTree(dialog.m_treeInfo),
+                                     catalogue::ServerDatabases(*s_server));
 }
 
 void EndTheSession(QWidget&) {
