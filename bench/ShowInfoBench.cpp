@@ -78,8 +78,8 @@ std::string LastItemText(const CPanelDlg& dialog) {
 void PressEscape(QWidget* window) {
     QCoreApplication::postEvent(window,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    QCoreApplication::postEvent(
-        window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(window,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
 }
 
 // Milliseconds from the press to the refresh's end; nothing when the refresh ended before

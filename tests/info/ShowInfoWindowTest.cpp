@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "Catalogue.h"
 #include "PanelFixture.h"
-#include "CaseNames.h"
 #include "RecordedBoxes.h"
 #include "TestServer.h"
 #include "UserPresses.h"
