@@ -2,12 +2,22 @@
 // MYSQL_UNIX_PORT names, and reports the peak resident memory of the whole run and the
 // longest time the window went without handling its events during a refresh.
 //   show_info_bench [runs]
+// With `leave`, times instead how long the refresh takes to end after Escape, pressed while it
+// streams the table `many_rows` (listed first, millions of rows): once with the server sending,
+// once with it stopped (SIGSTOP to SERVER_PID) in the middle of the table.
+//   show_info_bench leave RUNS SERVER_PID
+#include <signal.h>
+
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include "ProcStatus.h"
 #include "app/PanelApp.h"
@@ -16,25 +26,16 @@
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 1;
-    QApplication application(argc, argv);
-    int boxes = 0;
-    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& request) {
-        ++boxes;
-        std::fprintf(stderr, "box: %s\n", request.text.c_str());
-        return IDOK;
-    });
-    CPanelDlg dialog;
-    if (!DialogTestAccess::Create(dialog) || theApp.m_nServerRunning <= 0) {
-        std::fprintf(stderr, "show_info_bench: no window or no server\n");
-        return 1;
-    }
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+int TimeShowInfo(CPanelDlg& dialog, int runs) {
     // A zero timer runs on every turn of the event loop, so its gaps are the window's pauses.
-    using Clock = std::chrono::steady_clock;
     Clock::time_point lastTurn;
     Clock::duration longestPause{};
     QTimer turns;
@@ -47,17 +48,114 @@ int main(int argc, char** argv) {
     });
     turns.start(0);
     for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         lastTurn = start;
         dialog.OnShowInfo();
         QCoreApplication::processEvents();  // the view takes in the new items
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double> took = Clock::now() - start;
         std::printf("show_info_seconds %.3f items %u\n", took.count(),
                     dialog.m_treeInfo.GetCount());
     }
-    std::printf("longest_pause_ms %.1f\n",
-                std::chrono::duration<double, std::milli>(longestPause).count());
+    std::printf("longest_pause_ms %.1f\n", Milliseconds(longestPause));
     std::printf("peak_rss_kib %ld\n", kvtest::StatusKiB("VmHWM"));
+    return 0;
+}
+
+constexpr const char* kLeaveTable = "many_rows";
+// Long enough for the refresh to be well inside the table, and for a stopped server's last
+// rows to have been read, so the refresh waits for one that does not come.
+constexpr auto kPressAfter = std::chrono::milliseconds(300);
+
+std::string LastItemText(const CPanelDlg& dialog) {
+    const TreeStore& store = dialog.m_treeInfo.Store();
+    const std::size_t count = store.ItemCount();
+    return count == 0 ? std::string()
+                      : std::string(store.Text(static_cast<TreeStore::ItemId>(count)));
+}
+
+// Escape as the window gets it: queued, and handled when the busy refresh next handles its
+// events, which then turn it into the leave request.
+void PressEscape(QWidget* window) {
+    QCoreApplication::postEvent(window,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(window,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+}
+
+// Milliseconds from the press to the refresh's end; nothing when the refresh ended before
+// the press came.
+std::optional<double> TimeLeaving(CPanelDlg& dialog, pid_t stopServer) {
+    std::optional<Clock::time_point> inTable;
+    std::optional<Clock::time_point> pressed;
+    QTimer actor;
+    QObject::connect(&actor, &QTimer::timeout, [&] {
+        if (!IsBusy() || pressed) {
+            return;
+        }
+        if (!inTable && LastItemText(dialog) == kLeaveTable) {
+            inTable = Clock::now();
+            if (stopServer > 0) {
+                kill(stopServer, SIGSTOP);
+            }
+        } else if (inTable && Clock::now() - *inTable >= kPressAfter) {
+            pressed = Clock::now();
+            PressEscape(DialogTestAccess::Window(dialog));
+        }
+    });
+    actor.start(0);
+    dialog.OnShowInfo();
+    const Clock::time_point ended = Clock::now();
+    if (stopServer > 0) {
+        kill(stopServer, SIGCONT);
+    }
+    QCoreApplication::processEvents();
+    if (!pressed || LastItemText(dialog) != kLeaveTable) {
+        return std::nullopt;  // not cut in the table: the figure would mean nothing
+    }
+    return Milliseconds(ended - *pressed);
+}
+
+int TimeLeavingRuns(CPanelDlg& dialog, int runs, pid_t server) {
+    for (int run = 0; run < runs; ++run) {
+        for (const bool stalled : {false, true}) {
+            const std::optional<double> ms = TimeLeaving(dialog, stalled ? server : 0);
+            if (!ms) {
+                std::fprintf(stderr, "show_info_bench: the refresh was not cut in `%s`\n",
+                             kLeaveTable);
+                return 2;
+            }
+            std::printf("leave_ms_%s %.2f\n", stalled ? "stalled" : "sending", *ms);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const bool leave = argc > 1 && std::strcmp(argv[1], "leave") == 0;
+    const int runs = argc > 1 + leave ? std::atoi(argv[1 + leave]) : 1;
+    const pid_t server = leave && argc > 3 ? static_cast<pid_t>(std::atol(argv[3])) : 0;
+    if (leave && server <= 0) {
+        std::fprintf(stderr, "usage: show_info_bench leave RUNS SERVER_PID\n");
+        return 1;
+    }
+    QApplication application(argc, argv);
+    int boxes = 0;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& request) {
+        ++boxes;
+        std::fprintf(stderr, "box: %s\n", request.text.c_str());
+        return IDOK;
+    });
+    CPanelDlg dialog;
+    if (!DialogTestAccess::Create(dialog) || theApp.m_nServerRunning <= 0) {
+        std::fprintf(stderr, "show_info_bench: no window or no server\n");
+        return 1;
+    }
+    const int status = leave ? TimeLeavingRuns(dialog, runs, server) : TimeShowInfo(dialog, runs);
     std::printf("boxes %d\n", boxes);
-    return boxes == 0 ? 0 : 2;
+    return status != 0 ? status : boxes == 0 ? 0 : 2;
 }

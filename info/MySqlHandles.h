@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "platform/Wait.h"
+
 struct ResultDeleter {
     void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
 };
@@ -21,8 +23,9 @@ inline const char* NameOrNull(MYSQL_ROW row) {
     return row[0] != nullptr && row[0][0] != '\0' ? row[0] : "NULL";
 }
 
-// The last call found the server gone: every further request on the connection would fail too.
+// The last call found the server gone, or the user left the refresh (which drops the
+// connection): every further request on the connection would fail too.
 inline bool ConnectionLost(MYSQL* connection) {
     const unsigned int number = mysql_errno(connection);
-    return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST;
+    return LeaveRequested() || number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST;
 }

@@ -6,6 +6,7 @@
 #include "info/MySqlHandles.h"
 #include "info/WaitingCalls.h"
 #include "platform/Busy.h"
+#include "platform/Wait.h"
 #include "platform/WinApp.h"
 #include "ui/PanelDlg.h"
 
@@ -36,7 +37,8 @@ void LimitLockWaits(MYSQL* connection) {
 
 void CPanelDlg::OnShowInfo() {
     if (theApp.m_nServerRunning > 0) {
-        BusyScope busy;
+        // Escape, the close box and the end of the session may cut the refresh short.
+        BusyScope busy(Leaving::byUserOrEndOfSession);
         PopulateTree();
         return;
     }
@@ -59,6 +61,9 @@ void CPanelDlg::PopulateTree() {
     }
     LimitLockWaits(connection.get());
     const char* status = WaitingStat(connection.get());
+    if (LeaveRequested()) {
+        return;
+    }
     AddItemToTree(status != nullptr ? status : "", 0, 0);
 
     AddItemToTree("MySQL Databases", 0, 1);

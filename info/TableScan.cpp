@@ -16,6 +16,10 @@ TableScan ScanRows(MYSQL* connection, MYSQL_RES* result) {
         }
         ++scan.rows;
         KeepWindowAlive();
+        // Rows already on their way never wait, so a leave is looked for here too.
+        if (LeftAndDropped(connection)) {
+            return scan;
+        }
     }
     // The end of the rows and a broken stream look alike to mysql_fetch_row.
     scan.complete = mysql_errno(connection) == 0;

@@ -1,5 +1,6 @@
 // Reads a result taken with mysql_use_result to its end, keeping only what the table's lines
-// need, so memory does not grow with the table.
+// need, so memory does not grow with the table. When the user leaves the command it stops at
+// once, with the connection dropped, so that freeing the result reads no more rows.
 #pragma once
 
 #include <mysql.h>
@@ -10,7 +11,7 @@
 struct TableScan {
     std::uint64_t rows = 0;
     std::vector<unsigned long> maxLengths;  // per column, the greatest value width seen
-    bool complete = false;                  // false: the stream broke before its end
+    bool complete = false;                  // false: the stream broke or was left
 };
 
 TableScan ScanRows(MYSQL* connection, MYSQL_RES* result);

@@ -1,7 +1,10 @@
 #include "info/WaitingCalls.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 
+#include "platform/Descriptor.h"
 #include "platform/Wait.h"
 
 namespace {
@@ -12,21 +15,40 @@ bool CanWait(MYSQL* connection) {
            mysql_get_option(connection, MYSQL_OPT_NONBLOCK, &nonBlocking) == 0 && nonBlocking;
 }
 
+// The library's wait flags and poll(2)'s, one pair per event.
+struct EventFlags {
+    int library;
+    short poll;
+};
+constexpr EventFlags kEvents[] = {
+    {MYSQL_WAIT_READ, POLLIN},
+    {MYSQL_WAIT_WRITE, POLLOUT},
+    {MYSQL_WAIT_EXCEPT, POLLPRI},
+};
+
 short PollEvents(int status) {
     short events = 0;
-    if (status & MYSQL_WAIT_READ) {
-        events |= POLLIN;
-    }
-    if (status & MYSQL_WAIT_WRITE) {
-        events |= POLLOUT;
-    }
-    if (status & MYSQL_WAIT_EXCEPT) {
-        events |= POLLPRI;
+    for (const EventFlags& flags : kEvents) {
+        if (status & flags.library) {
+            events = static_cast<short>(events | flags.poll);
+        }
     }
     return events;
 }
 
+int LibraryEvents(short ready) {
+    int occurred = 0;
+    for (const EventFlags& flags : kEvents) {
+        if (ready & flags.poll) {
+            occurred |= flags.library;
+        }
+    }
+    return occurred;
+}
+
 // What the library asked to wait for, waited for; the answer is what happened, in its terms.
+// A left wait answers as a timeout, which the library turns into the call's failure at once;
+// the connection is dropped first, so the server sees the end and nothing more is read.
 int WaitFor(MYSQL* connection, int status) {
     const int timeoutMs = (status & MYSQL_WAIT_TIMEOUT)
                               ? static_cast<int>(mysql_get_timeout_value_ms(connection))
@@ -34,23 +56,14 @@ int WaitFor(MYSQL* connection, int status) {
     const short ready =
         WaitForDescriptor(mysql_get_socket(connection), PollEvents(status), timeoutMs);
     if (ready == 0) {
+        LeftAndDropped(connection);
         return MYSQL_WAIT_TIMEOUT;
     }
     // A broken socket: the library learns how when it tries whatever it was waiting for.
     if (ready & (POLLERR | POLLHUP | POLLNVAL)) {
-        return status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
+        return LibraryEvents(PollEvents(status));
     }
-    int occurred = 0;
-    if (ready & POLLIN) {
-        occurred |= MYSQL_WAIT_READ;
-    }
-    if (ready & POLLOUT) {
-        occurred |= MYSQL_WAIT_WRITE;
-    }
-    if (ready & POLLPRI) {
-        occurred |= MYSQL_WAIT_EXCEPT;
-    }
-    return occurred;
+    return LibraryEvents(ready);
 }
 
 // `start(&result)` and `cont(&result, occurred)` are a call's _start and _cont pair.
@@ -63,13 +76,21 @@ Result Await(MYSQL* connection, Start start, Cont cont) {
     return result;
 }
 
+// A left wait shuts the socket down under the blocked call, which then fails at once. The
+// socket is shut through a duplicate descriptor: the library may close its own meanwhile.
 template <typename Call>
 MYSQL_RES* OnHelperThread(MYSQL* connection, Call call) {
     if (!CanWait(connection)) {
         return call();
     }
+    const Descriptor socket(fcntl(mysql_get_socket(connection), F_DUPFD_CLOEXEC, 0));
     MYSQL_RES* result = nullptr;
-    WaitForWork([&] { result = call(); });
+    WaitForWork([&] { result = call(); },
+                [&] {
+                    if (socket.valid()) {
+                        shutdown(socket.get(), SHUT_RDWR);
+                    }
+                });
     return result;
 }
 
@@ -145,4 +166,12 @@ MYSQL_RES* WaitingListTables(MYSQL* connection, const char* wild) {
 
 MYSQL_RES* WaitingListProcesses(MYSQL* connection) {
     return OnHelperThread(connection, [&] { return mysql_list_processes(connection); });
+}
+
+bool LeftAndDropped(MYSQL* connection) {
+    if (!LeaveRequested()) {
+        return false;
+    }
+    mariadb_cancel(connection);
+    return true;
 }

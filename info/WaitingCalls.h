@@ -3,6 +3,10 @@
 // through the library's non-blocking calls, in short slices that keep the window painted (see
 // platform/Wait.h); the list calls, which have no non-blocking form, wait on a helper thread.
 // On any other connection they are the blocking calls themselves.
+//
+// When the user leaves the running command, a call that is waiting drops the connection and
+// fails at once, as a lost connection; nothing more is read from the server, and every later
+// call on that connection fails the same way.
 #pragma once
 
 #include <mysql.h>
@@ -20,3 +24,8 @@ MYSQL_ROW WaitingFetchRow(MYSQL_RES* result);
 MYSQL_RES* WaitingListDbs(MYSQL* connection, const char* wild);
 MYSQL_RES* WaitingListTables(MYSQL* connection, const char* wild);
 MYSQL_RES* WaitingListProcesses(MYSQL* connection);
+
+// For a loop that reads rows already on their way, which never waits: true when the user has
+// left the command, the connection then dropped like a left wait's, so that freeing a
+// streamed result does not read the rest of its rows.
+bool LeftAndDropped(MYSQL* connection);

@@ -1,7 +1,7 @@
 """A log-out during a command is answered when the command has ended, once, never in the middle
-of it: during Show Info against a server that does not answer for a while (stopped with
-SIGSTOP), while Stop Server's confirmation is open, and during Stop Server while the
-administration program is slow."""
+of it: while Stop Server's confirmation is open, and during Stop Server while the
+administration program is slow. Show Info against a server that does not answer (stopped with
+SIGSTOP) is ended by the log-out at once, which is then asked."""
 
 import os
 import signal
@@ -21,23 +21,18 @@ def body(scenario):
     manager, app, window, runs = start_with_server(scenario, admin_body=SLOW_ADMIN)
     server = scenario.server
     a11y = accessibility.application("Korvander", 30)
-    # Show Info waits for a server that is stopped; the log-out comes meanwhile.
+    # Show Info waits for a server that is stopped; the log-out comes meanwhile, ends the
+    # refresh and is asked while the server is still stopped.
     pid = server.pid()
     os.kill(pid, signal.SIGSTOP)
     try:
         app.click(SHOW_INFO)
         time.sleep(0.5)
-        mark = len(manager.seen())
         manager.logout()
-        early = quiet(manager, mark, QUIET_SECONDS)
+        box = wait_for_confirmation(scenario, a11y, window)
+        scenario.passed("the log-out ends the refresh of the stopped server and is asked")
     finally:
         os.kill(pid, signal.SIGCONT)
-    scenario.check(early == [], f"nothing is answered while Show Info runs: {early}")
-    scenario.check(not scenario.other_windows(window), "no box is shown while Show Info runs")
-    box = wait_for_confirmation(scenario, a11y, window)
-    accessibility.find(a11y, "table cell", lambda text: text == "MySQL Status",
-                       "with the whole tree")
-    scenario.passed("the question comes once the tree is complete")
     scenario.desktop.press(box, "Escape")
     manager.wait_for("shutdown-cancelled-complete")
     scenario.check(manager.count("interact-request") == 1, "the log-out was asked once")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <set>
@@ -140,6 +141,24 @@ void ExpectEveryDatabase(const kvtest::TestServer& server, const std::vector<Tre
         EXPECT_EQ(item->children, ExpectedTables(server, db)) << db << " holds\n"
                                                               << Describe(item->children);
     }
+}
+
+void CreateBig(const kvtest::TestServer& server) {
+    server.Execute(std::string("CREATE DATABASE ") + kBigDb + "; CREATE TABLE " + kBigDb +
+                   ".big (id INT, pad CHAR(240)) ENGINE=MyISAM; INSERT INTO " + kBigDb +
+                   ".big SELECT seq, REPEAT('p', 240) FROM " + kBigDb + ".seq_1_to_250000");
+}
+
+void ExpectEndedInBigTable(const std::vector<TreeNode>& tree,
+                           const std::vector<std::string>& databases) {
+    ASSERT_EQ(tree.size(), 2u) << Describe(tree);
+    EXPECT_EQ(tree[1].text, "MySQL Databases");
+    const auto big = std::find(databases.begin(), databases.end(), kBigDb);
+    ASSERT_NE(big, databases.end());
+    EXPECT_EQ(Texts(tree[1].children), std::vector<std::string>(databases.begin(), big + 1));
+    EXPECT_EQ(tree[1].children.back().children, (std::vector<TreeNode>{{"big", true, {}}}));
+    const TreeNode& first = tree[1].children.front();  // read whole before
+    EXPECT_FALSE(first.children.empty()) << first.text;
 }
 
 }  // namespace catalogue

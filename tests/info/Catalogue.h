@@ -21,6 +21,16 @@ inline constexpr const char* kNonAscii =
 inline constexpr const char* kReserved = "select";
 inline constexpr const char* kNoTables = "kv_no_tables";
 
+// A database of one table of about 60 MB, far more than the socket buffers hold, so that a
+// refresh stopped inside it stops mid-stream. Made by CreateBig, not by Create.
+inline constexpr const char* kBigDb = "kv_big";
+void CreateBig(const kvtest::TestServer& server);
+
+// A tree whose refresh ended inside the big table: of the server's `databases`, those up to
+// the big one, the first of them whole, and the big one's table with no lines.
+void ExpectEndedInBigTable(const std::vector<TreeNode>& tree,
+                           const std::vector<std::string>& databases);
+
 // Makes the catalogue once per server; later calls do nothing.
 void Create(const kvtest::TestServer& server);
 

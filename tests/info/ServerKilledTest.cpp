@@ -20,24 +20,12 @@ using testing::AnyOf;
 using testing::ElementsAre;
 using testing::EndsWith;
 
-const char* kBigDb = "kv_big";
-
-std::string LastItemText(const CPanelDlg& dialog) {
-    const TreeStore& store = dialog.m_treeInfo.Store();
-    const std::size_t count = store.ItemCount();
-    return count == 0 ? std::string()
-                      : std::string(store.Text(static_cast<TreeStore::ItemId>(count)));
-}
-
 class ServerKilled : public PanelTest {
 protected:
     void SetUp() override {
         m_server.Start();
         m_server.PointClientHere();
-        // About 60 MB, far more than the socket buffers hold, so the kill lands mid-stream.
-        m_server.Execute(std::string("CREATE DATABASE ") + kBigDb + "; CREATE TABLE " + kBigDb +
-                         ".big (id INT, pad CHAR(240)) ENGINE=MyISAM; INSERT INTO " + kBigDb +
-                         ".big SELECT seq, REPEAT('p', 240) FROM " + kBigDb + ".seq_1_to_250000");
+        catalogue::CreateBig(m_server);
         theApp.m_nServerRunning = 1;
     }
 
@@ -49,7 +37,7 @@ TEST_F(ServerKilled, MidTableGivesOneBoxAndKeepsWhatWasRead) {
     bool killed = false;
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (!killed && IsBusy() && LastItemText(m_dialog) == "big") {
+        if (!killed && IsBusy() && LastItemText(m_dialog.m_treeInfo) == "big") {
             m_server.Kill();
             killed = true;
         }
@@ -63,15 +51,7 @@ TEST_F(ServerKilled, MidTableGivesOneBoxAndKeepsWhatWasRead) {
     EXPECT_THAT(boxes.Texts(),
                 ElementsAre("Error when listing tableinfo from AddTableInfoToTree: Server Lost"));
     // The databases up to the big one stay; nothing after it was asked for.
-    const std::vector<TreeNode> tree = Tree();
-    ASSERT_EQ(tree.size(), 2u) << Describe(tree);
-    EXPECT_EQ(tree[1].text, "MySQL Databases");
-    const auto big = std::find(databases.begin(), databases.end(), kBigDb);
-    ASSERT_NE(big, databases.end());
-    EXPECT_EQ(Texts(tree[1].children), std::vector<std::string>(databases.begin(), big + 1));
-    EXPECT_EQ(tree[1].children.back().children, (std::vector<TreeNode>{{"big", true, {}}}));
-    const TreeNode& first = tree[1].children.front();  // read whole before the kill
-    EXPECT_FALSE(first.children.empty()) << first.text;
+    catalogue::ExpectEndedInBigTable(Tree(), databases);
 }
 
 // The refresh's own connection killed from another session while it walks a database of many

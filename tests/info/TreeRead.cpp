@@ -48,3 +48,10 @@ std::string Describe(const std::vector<TreeNode>& nodes, int depth) {
     }
     return out;
 }
+
+std::string LastItemText(const CTreeCtrl& tree) {
+    const TreeStore& store = tree.Store();
+    const std::size_t count = store.ItemCount();
+    return count == 0 ? std::string()
+                      : std::string(store.Text(static_cast<TreeStore::ItemId>(count)));
+}

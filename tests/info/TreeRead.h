@@ -25,6 +25,9 @@ std::vector<TreeNode> ReadTree(const CTreeCtrl& tree);
 
 std::vector<std::string> Texts(const std::vector<TreeNode>& nodes);
 
+// The text of the item inserted last, empty for an empty tree: where a refresh has got to.
+std::string LastItemText(const CTreeCtrl& tree);
+
 // The first node with this text, or null.
 const TreeNode* Find(const std::vector<TreeNode>& nodes, std::string_view text);
 

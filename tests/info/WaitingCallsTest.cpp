@@ -5,27 +5,32 @@
 
 #include <errmsg.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ProcessTable.h"
 #include "TestServer.h"
 #include "Wait.h"
 #include "info/MySqlHandles.h"
+#include "info/TableScan.h"
 #include "platform/Wait.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned int kLongReadTimeout = 120;  // seconds: what ends a wait the leave missed
+constexpr auto kEndedByTheLeave = std::chrono::seconds(kLongReadTimeout / 4);
+
 int g_idleCalls = 0;
+int g_leaveAfter = 0;  // the idle call that asks to leave; 0: none does
 void CountIdle() {
-    ++g_idleCalls;
+    if (++g_idleCalls == g_leaveAfter) {
+        RequestLeave();
+    }
 }
 
 class WaitingCalls : public testing::Test {
@@ -36,20 +41,20 @@ protected:
             "CREATE DATABASE kv_wait; CREATE TABLE kv_wait.t (v VARCHAR(20)); INSERT INTO "
             "kv_wait.t SELECT CONCAT('row ', seq) FROM kv_wait.seq_1_to_20000");
         g_idleCalls = 0;
+        g_leaveAfter = 0;
         SetWaitIdleHook(&CountIdle);
     }
     void TearDown() override {
         SetWaitIdleHook(nullptr);
-        if (m_stopped) {
-            ServerSignal(SIGCONT);
-        }
+        ClearLeaveRequest();
+        m_server.Resume();
     }
 
-    // Read waits give up after a second, so a stopped server costs a failure, not the test.
-    ConnectionPtr Connect(bool allowWaiting = true) {
+    // Read waits give up after `readTimeout` seconds, so a stopped server costs a failure,
+    // not the test.
+    ConnectionPtr Connect(bool allowWaiting = true, unsigned int readTimeout = 1) {
         ConnectionPtr connection(mysql_init(nullptr));
-        const unsigned int timeout = 1;
-        mysql_options(connection.get(), MYSQL_OPT_READ_TIMEOUT, &timeout);
+        mysql_options(connection.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
         if (allowWaiting) {
             EXPECT_TRUE(AllowWaiting(connection.get()));
         }
@@ -60,27 +65,19 @@ protected:
         return connection;
     }
 
-    void ServerSignal(int number) {
-        const pid_t pid = kvtest::ReadPidFile(m_server.PidFile());
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(kill(pid, number), 0);
-        m_stopped = number == SIGSTOP;
-        // A stop reaches each of the server's threads in its own time; one still running
-        // could answer the next request.
-        if (m_stopped) {
-            ASSERT_TRUE(
-                kvtest::WaitFor([&] { return AllThreadsStopped(pid); }, std::chrono::seconds(10)));
-        }
-    }
-
-    static bool AllThreadsStopped(pid_t pid) {
-        const std::vector<char> states = kvtest::ThreadStates(pid);
-        return !states.empty() &&
-               std::all_of(states.begin(), states.end(), [](char state) { return state == 'T'; });
+    // The server ends a session whose client dropped it once it next reads or writes.
+    bool SessionGone(unsigned long id) const {
+        return kvtest::WaitFor(
+            [&] {
+                return m_server
+                    .Query("SELECT ID FROM information_schema.PROCESSLIST WHERE ID = " +
+                           std::to_string(id))
+                    .empty();
+            },
+            std::chrono::seconds(10));
     }
 
     kvtest::TestServer m_server;
-    bool m_stopped = false;
 };
 
 // Every way the refresh asks the stopped server something: each fails as the blocking call
@@ -97,30 +94,45 @@ TEST_F(WaitingCalls, AStoppedServerEndsEachWaitByItsTimeLimitWithTheHookRunning)
     };
     for (const auto& [name, failed] : calls) {
         const ConnectionPtr connection = Connect();
-        ServerSignal(SIGSTOP);
+        m_server.Pause();
         g_idleCalls = 0;
         EXPECT_TRUE(failed(connection.get())) << name;
         EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST)) << name;
         EXPECT_GT(g_idleCalls, 10) << name << ": the window was not kept alive while it waited";
-        ServerSignal(SIGCONT);
+        m_server.Resume();
     }
 }
 
+// A row that does not come ends the stream as lost: by the read time limit, or at once when
+// the wait is left, the connection then dropped.
 TEST_F(WaitingCalls, ARowThatDoesNotComeEndsTheStreamAsLost) {
-    const ConnectionPtr connection = Connect();
-    const std::string query = "SELECT * FROM t";
-    ASSERT_EQ(WaitingQuery(connection.get(), query.data(), query.size()), 0);
-    const ResultPtr result(mysql_use_result(connection.get()));
-    ASSERT_NE(result, nullptr);
-    ServerSignal(SIGSTOP);
-    int rows = 0;
-    while (WaitingFetchRow(result.get()) != nullptr) {
-        ++rows;
+    for (const bool left : {false, true}) {
+        SCOPED_TRACE(left ? "left" : "time limit");
+        const ConnectionPtr connection = Connect(true, left ? kLongReadTimeout : 1);
+        const unsigned long session = mysql_thread_id(connection.get());
+        const std::string query = "SELECT * FROM t";
+        ASSERT_EQ(WaitingQuery(connection.get(), query.data(), query.size()), 0);
+        const ResultPtr result(mysql_use_result(connection.get()));
+        ASSERT_NE(result, nullptr);
+        m_server.Pause();
+        g_idleCalls = 0;
+        g_leaveAfter = left ? 5 : 0;
+        const Clock::time_point start = Clock::now();
+        int rows = 0;
+        while (WaitingFetchRow(result.get()) != nullptr) {
+            ++rows;
+        }
+        // Some rows were on their way before the stop, but never all of them.
+        EXPECT_LT(rows, 20000);
+        EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST));
+        EXPECT_GT(g_idleCalls, left ? 4 : 10);
+        if (left) {
+            EXPECT_LT(Clock::now() - start, kEndedByTheLeave) << "the wait ended by its time limit";
+        }
+        ClearLeaveRequest();
+        m_server.Resume();
+        EXPECT_TRUE(SessionGone(session));
     }
-    // Some rows were on their way before the stop, but never all of them.
-    EXPECT_LT(rows, 20000);
-    EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST));
-    EXPECT_GT(g_idleCalls, 10);
 }
 
 // The same answers with and without waiting allowed: the rows of a streamed result, the
@@ -158,6 +170,88 @@ TEST_F(WaitingCalls, AnswersAreThoseOfTheBlockingCalls) {
     EXPECT_GT(answers[0].size(), 20000u);
     EXPECT_EQ(answers[0].front(), "row 1");
     EXPECT_EQ(answers[0], answers[1]);
+}
+
+// Leaving: a call that waits for the stopped server fails at once as a lost connection, long
+// before its time limit, and drops the connection instead of reading on: once the server goes
+// on, the session is gone from its process list.
+
+struct LeftCall {
+    const char* name;
+    bool (*failed)(MYSQL*);
+};
+
+const LeftCall kLeftCalls[] = {
+    {"query", [](MYSQL* c) { return WaitingQuery(c, "SELECT 1", 8) != 0; }},
+    {"stat", [](MYSQL* c) { return WaitingStat(c) == mysql_error(c); }},
+    {"select db", [](MYSQL* c) { return WaitingSelectDb(c, "mysql") != 0; }},
+    {"list dbs", [](MYSQL* c) { return ResultPtr(WaitingListDbs(c, "%")) == nullptr; }},
+    {"list tables", [](MYSQL* c) { return ResultPtr(WaitingListTables(c, "%")) == nullptr; }},
+    {"list processes", [](MYSQL* c) { return ResultPtr(WaitingListProcesses(c)) == nullptr; }},
+};
+
+TEST_F(WaitingCalls, ALeftWaitFailsAtOnceAndDropsTheConnection) {
+    for (const LeftCall& call : kLeftCalls) {
+        SCOPED_TRACE(call.name);
+        const ConnectionPtr connection = Connect(true, kLongReadTimeout);
+        const unsigned long session = mysql_thread_id(connection.get());
+        m_server.Pause();
+        g_idleCalls = 0;
+        g_leaveAfter = 5;
+        const Clock::time_point start = Clock::now();
+        EXPECT_TRUE(call.failed(connection.get()));
+        EXPECT_LT(Clock::now() - start, kEndedByTheLeave) << "the wait ended by its time limit";
+        EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST));
+        // Every later call fails the same way at once, without a wait of its own.
+        g_leaveAfter = 0;
+        EXPECT_NE(WaitingQuery(connection.get(), "SELECT 1", 8), 0);
+        ClearLeaveRequest();
+        m_server.Resume();
+        EXPECT_TRUE(SessionGone(session));
+    }
+}
+
+TEST_F(WaitingCalls, ALeftConnectFailsAtOnce) {
+    ConnectionPtr connection(mysql_init(nullptr));
+    mysql_options(connection.get(), MYSQL_OPT_CONNECT_TIMEOUT, &kLongReadTimeout);
+    mysql_options(connection.get(), MYSQL_OPT_READ_TIMEOUT, &kLongReadTimeout);
+    ASSERT_TRUE(AllowWaiting(connection.get()));
+    m_server.Pause();
+    g_leaveAfter = 5;
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(WaitingConnect(connection.get(), nullptr, "root", "", "kv_wait", 0,
+                             m_server.Socket().c_str(), 0),
+              nullptr);
+    EXPECT_LT(Clock::now() - start, kEndedByTheLeave) << "the wait ended by its time limit";
+    EXPECT_NE(mysql_errno(connection.get()), 0u);
+}
+
+// Rows already on their way need no wait: the scan itself stops at the leave, and freeing the
+// result reads none of the rest, though the server has stopped sending them.
+TEST_F(WaitingCalls, ALeftScanStopsAndItsResultIsFreedWithoutReadingOn) {
+    for (const bool serverStopped : {false, true}) {
+        SCOPED_TRACE(serverStopped ? "server stopped" : "server sending");
+        const ConnectionPtr connection = Connect(true, kLongReadTimeout);
+        const unsigned long session = mysql_thread_id(connection.get());
+        const std::string query = "SELECT * FROM t";
+        ASSERT_EQ(WaitingQuery(connection.get(), query.data(), query.size()), 0);
+        ResultPtr result(mysql_use_result(connection.get()));
+        ASSERT_NE(result, nullptr);
+        ASSERT_NE(WaitingFetchRow(result.get()), nullptr);  // the first rows have come
+        if (serverStopped) {
+            m_server.Pause();
+        }
+        RequestLeave();
+        const Clock::time_point start = Clock::now();
+        const TableScan scan = ScanRows(connection.get(), result.get());
+        result.reset();
+        EXPECT_LT(Clock::now() - start, kEndedByTheLeave) << "the rest of the rows were waited for";
+        EXPECT_FALSE(scan.complete);
+        EXPECT_LT(scan.rows, 20000u);
+        ClearLeaveRequest();
+        m_server.Resume();
+        EXPECT_TRUE(SessionGone(session));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -50,6 +51,13 @@ std::string InitFileFor(const std::string& dir) {
                         << "GRANT ALL PRIVILEGES ON *.* TO '" << me->pw_name
                         << "'@'localhost' WITH GRANT OPTION;\n";
     return path;
+}
+
+// A stop reaches each of a process's threads in its own time.
+bool AllThreadsStopped(pid_t pid) {
+    const std::vector<char> states = ThreadStates(pid);
+    return !states.empty() &&
+           std::all_of(states.begin(), states.end(), [](char state) { return state == 'T'; });
 }
 
 }  // namespace
@@ -121,10 +129,28 @@ void TestServer::Kill() {
     Signal(SIGKILL, std::chrono::seconds(10), "kill");
 }
 
+void TestServer::Pause() {
+    const pid_t pid = CurrentPid();
+    if (pid <= 0 || kill(pid, SIGSTOP) != 0) {
+        throw std::runtime_error("no test server to pause on " + DataDir());
+    }
+    if (!WaitFor([pid] { return AllThreadsStopped(pid); }, std::chrono::seconds(10))) {
+        throw std::runtime_error("the test server's threads did not all stop");
+    }
+}
+
+void TestServer::Resume() {
+    const pid_t pid = CurrentPid();
+    if (pid > 0) {
+        kill(pid, SIGCONT);
+    }
+}
+
 void TestServer::Signal(int signal, std::chrono::seconds timeout, const char* what) {
     pid_t pid = CurrentPid();
     if (pid > 0) {
         kill(pid, signal);
+        kill(pid, SIGCONT);  // a paused server handles nothing else
     }
     if (!WaitUntilGone(timeout)) {
         throw std::runtime_error(std::string("could not ") + what + " the test server " +

@@ -29,6 +29,10 @@ public:
     void Stop();
     // Ends the server at once, as a crash would; its pid file stays behind.
     void Kill();
+    // Stops every thread of the server (SIGSTOP), as a hung server would, and waits until
+    // each one has stopped: one still running could answer the next request. Resume goes on.
+    void Pause();
+    void Resume();
 
     // A server process of this data directory exists, whoever started it.
     bool IsRunning() const;

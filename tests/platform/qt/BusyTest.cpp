@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "UserPresses.h"
 #include "platform/Wait.h"
 
 namespace {
@@ -115,17 +114,8 @@ TEST(Busy, RunWhenIdleWaitsForTheEndOfTheWholeCommand) {
     EXPECT_EQ(runs, 2);
 }
 
-void PressEscape(QWidget& window) {
-    QTest::keyClick(&window, Qt::Key_Escape);
-}
-
-// The close box, as the window system delivers it.
-void PressCloseBox(QWidget& window) {
-    QCloseEvent close;
-    // QTest's way of delivering an event as the system does (sendEvent would unmark it).
-    QSpontaneKeyEvent::setSpontaneous(&close);
-    QCoreApplication::instance()->notify(&window, &close);
-}
+using kvtest::PressCloseBox;
+using kvtest::PressEscape;
 
 struct LeaveCase {
     const char* name;
