@@ -52,3 +52,10 @@ std::size_t ItemsStartingWith(const CTreeCtrl& tree, std::string_view prefix) {
 bool HasItem(const CTreeCtrl& tree, std::string_view text) {
     return CountItems(tree, [text](std::string_view item) { return item == text; }) > 0;
 }
+
+std::string LastItemText(const CTreeCtrl& tree) {
+    const TreeStore& store = tree.Store();
+    const std::size_t count = store.ItemCount();
+    return count == 0 ? std::string()
+                      : std::string(store.Text(static_cast<TreeStore::ItemId>(count)));
+}

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class CPanelDlg;
@@ -18,6 +19,9 @@ bool ShowInfoDisturbedOnce(CPanelDlg& dialog, const std::function<bool()>& ready
 // The items anywhere in the tree whose text begins with `prefix`, read from the store without
 // walking the tree, so that checking from inside a refresh costs little.
 std::size_t ItemsStartingWith(const CTreeCtrl& tree, std::string_view prefix);
+
+// The text of the item inserted last: during a table's query, the table's own item.
+std::string LastItemText(const CTreeCtrl& tree);
 
 // Whether an item has exactly this text, anywhere in the tree.
 bool HasItem(const CTreeCtrl& tree, std::string_view text);

@@ -23,13 +23,6 @@ using testing::EndsWith;
 
 const char* kBigDb = "kv_big";
 
-std::string LastItemText(const CPanelDlg& dialog) {
-    const TreeStore& store = dialog.m_treeInfo.Store();
-    const std::size_t count = store.ItemCount();
-    return count == 0 ? std::string()
-                      : std::string(store.Text(static_cast<TreeStore::ItemId>(count)));
-}
-
 class ServerKilled : public PanelTest {
 protected:
     void SetUp() override {
@@ -50,7 +43,7 @@ TEST_F(ServerKilled, MidTableGivesOneBoxAndKeepsWhatWasRead) {
     bool killed = false;
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (!killed && IsBusy() && LastItemText(m_dialog) == "big") {
+        if (!killed && IsBusy() && LastItemText(m_dialog.m_treeInfo) == "big") {
             m_server.Kill();
             killed = true;
         }

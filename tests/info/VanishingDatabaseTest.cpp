@@ -25,6 +25,9 @@ using testing::UnorderedElementsAreArray;
 
 constexpr int kTables = 300;
 constexpr const char* kTablePrefix = "vt_";
+// A view among the tables, slow to read: the refresh is caught inside its query, with tables
+// still to come.
+constexpr const char* kSlowView = "vt_100_slow";
 constexpr const char* kNextDb = "kv_vanishing_next";  // the server lists databases sorted
 
 std::string TableName(int i) {
@@ -62,7 +65,8 @@ protected:
         kvtest::SharedServerTest::SetUp();
         const std::string db = catalogue::Quote(GetParam().db);
         std::string sql = "CREATE DATABASE " + db + "; CREATE DATABASE " + kNextDb +
-                          "; CREATE TABLE " + kNextDb + ".t (a INT) ENGINE=MyISAM;";
+                          "; CREATE TABLE " + kNextDb + ".t (a INT) ENGINE=MyISAM; CREATE VIEW " +
+                          db + "." + kSlowView + " AS SELECT SLEEP(0.5) AS s;";
         for (int i = 0; i < kTables; ++i) {
             sql += "CREATE TABLE " + db + "." + TableName(i) + " (a INT) ENGINE=MyISAM;";
         }
@@ -98,6 +102,10 @@ TEST_P(VanishingDatabase, OneBoxForTheDatabaseAndTheRefreshGoesOn) {
     const auto vanishing = std::find(databases.begin(), databases.end(), c.db);
     ASSERT_LT(vanishing, std::find(databases.begin(), databases.end(), kNextDb))
         << "a database must be listed after the one dropped";
+    const std::vector<std::string> tables = catalogue::ServerTables(Server(), c.db);
+    const auto slow = std::find(tables.begin(), tables.end(), kSlowView);
+    ASSERT_GE(tables.end() - slow, 100) << "too few tables are listed after the slow view";
+    const std::string firstAfterDrop = *(slow + 1);
 
     CPanelDlg dialog;
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
@@ -105,9 +113,9 @@ TEST_P(VanishingDatabase, OneBoxForTheDatabaseAndTheRefreshGoesOn) {
     RecordedBoxes boxes;
     std::vector<std::string> droppedTables;
     const bool dropped = ShowInfoDisturbedOnce(
-        dialog, [&] { return ItemsStartingWith(dialog.m_treeInfo, kTablePrefix) >= 100; },
+        dialog, [&] { return LastItemText(dialog.m_treeInfo) == kSlowView; },
         [&] { droppedTables = Drop(dialog.m_treeInfo); });
-    ASSERT_TRUE(dropped) << "the refresh ended before a hundred of the tables were read";
+    ASSERT_TRUE(dropped) << "the refresh was never caught reading the slow view";
 
     const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
     ASSERT_EQ(tree.size(), 4u) << Describe(tree);  // status, databases, processes, status
@@ -125,20 +133,20 @@ TEST_P(VanishingDatabase, OneBoxForTheDatabaseAndTheRefreshGoesOn) {
                   {"t", true, catalogue::ExpectedTableLines(Server(), kNextDb, "t")}}));
 
     if (c.wholeDatabase) {
-        // The table the drop met is the last one tried, and the only box names it.
-        ASSERT_GE(db->children.size(), 100u);
-        ASSERT_LT(db->children.size(), static_cast<std::size_t>(kTables));
-        const TreeNode& met = db->children.back();
-        EXPECT_TRUE(met.children.empty()) << met.text;
-        EXPECT_THAT(boxes.Texts(), ElementsAre(MissingTableBox(met.text)));
+        // The table after the view is the last one tried, and the only box names it.
+        const auto met = std::find(tables.begin(), tables.end(), firstAfterDrop);
+        EXPECT_EQ(Texts(db->children), std::vector<std::string>(tables.begin(), met + 1));
+        EXPECT_TRUE(db->children.back().children.empty());
+        EXPECT_THAT(boxes.Texts(), ElementsAre(MissingTableBox(firstAfterDrop)));
     } else {
         std::vector<std::string> expected;
+        expected.reserve(droppedTables.size());
         for (const std::string& table : droppedTables) {
             expected.push_back(MissingTableBox(table));
         }
         ASSERT_EQ(expected.size(), 2u);
         EXPECT_THAT(boxes.Texts(), UnorderedElementsAreArray(expected));
-        EXPECT_EQ(db->children.size(), static_cast<std::size_t>(kTables));
+        EXPECT_EQ(Texts(db->children), tables);
     }
 }
 
