@@ -9,7 +9,7 @@ import accessibility
 import harness
 from desktop import E2EError, run, wait_until
 from korvander import SHOW_INFO
-from session import boxes, wait_for_box
+from session import wait_for_box
 
 DB = "kv_vanishing"
 TABLES = 300
@@ -81,7 +81,7 @@ def body(scenario):
 
     outcome = wait_until(
         "the refresh to end or another box",
-        lambda: "box" if boxes(scenario, app.window) else
+        lambda: "box" if scenario.other_windows(app.window) else
         ("ended" if count(a11y, CELL, lambda text: text == ROOTS[-1]) else None), 30)
     if outcome == "box":
         labels = [node.says() for node in accessibility.nodes(a11y) if node.role == "label"]
@@ -90,7 +90,7 @@ def body(scenario):
     for root in ROOTS:
         scenario.check(count(a11y, CELL, lambda text, root=root: text == root) == 1,
                        f"{root!r} is in the tree once")
-    scenario.check(not boxes(scenario, app.window), "one box in all")
+    scenario.check(not scenario.other_windows(app.window), "one box in all")
     scenario.screenshot("tree")
 
 if __name__ == "__main__":
