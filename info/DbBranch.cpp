@@ -1,5 +1,7 @@
 // The databases, their tables and each table's row count and column lines. Table contents are
 // streamed, so a refresh holds one row at a time whatever the table's size.
+#include <mysqld_error.h>
+
 #include <string>
 
 #include "info/MySqlHandles.h"
@@ -8,6 +10,18 @@
 #include "info/WaitingCalls.h"
 #include "platform/Busy.h"
 #include "ui/PanelDlg.h"
+
+namespace {
+
+// A table refused as missing may mean that its whole database went away during the refresh;
+// every further table of it would then be refused too, each with a box. Selecting the
+// database again tells, and needs no quoting of its name.
+bool DatabaseVanished(MYSQL* connection, const char* database) {
+    return mysql_errno(connection) == ER_NO_SUCH_TABLE &&
+           WaitingSelectDb(connection, database) != 0 && mysql_errno(connection) == ER_BAD_DB_ERROR;
+}
+
+}  // namespace
 
 void CPanelDlg::AddDbToTree(MYSQL* connection, int level) {
     const ResultPtr databases(WaitingListDbs(connection, "%"));
@@ -42,7 +56,7 @@ void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int lev
         const char* name = NameOrNull(row);
         AddItemToTree(name, level, 1);
         AddTableInfoToTree(connection, name, level + 1);
-        if (ConnectionLost(connection)) {
+        if (DatabaseVanished(connection, database) || ConnectionLost(connection)) {
             return;
         }
         KeepWindowAlive();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Catalogue.h"
+#include "DisturbedRefresh.h"
 #include "PanelFixture.h"
 #include "RecordedBoxes.h"
 #include "platform/Busy.h"
@@ -80,15 +81,6 @@ protected:
         ASSERT_EQ(ids.size(), 1u);
         Server().Execute("KILL " + ids[0].at(0).value());
     }
-
-    static std::size_t TablesListed(const CPanelDlg& dialog) {
-        const TreeStore& store = dialog.m_treeInfo.Store();
-        std::size_t tables = 0;
-        for (std::size_t id = 1; id <= store.ItemCount(); ++id) {
-            tables += store.Text(static_cast<TreeStore::ItemId>(id)).rfind("many_", 0) == 0;
-        }
-        return tables;
-    }
 };
 
 TEST_F(ConnectionKilled, OneBoxThePartialTreeStaysAndTheWindowCloses) {
@@ -96,20 +88,10 @@ TEST_F(ConnectionKilled, OneBoxThePartialTreeStaysAndTheWindowCloses) {
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
     ASSERT_GT(theApp.m_nServerRunning, 0) << "the dialog's probe did not find the server";
 
-    bool killed = false;
-    QTimer killer;
-    QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (!killed && IsBusy() && TablesListed(dialog) >= 100) {
-            KillTheRefreshConnection();
-            killed = true;
-        }
-    });
-    killer.start(0);
     RecordedBoxes boxes;
-    auto* showInfo = qobject_cast<QPushButton*>(DialogTestAccess::Control(dialog, IDC_SHOW_INFO));
-    ASSERT_NE(showInfo, nullptr);
-    QTest::mouseClick(showInfo, Qt::LeftButton);
-    killer.stop();
+    const bool killed = ShowInfoDisturbedOnce(
+        dialog, [&] { return ItemsStartingWith(dialog.m_treeInfo, "many_") >= 100; },
+        [this] { KillTheRefreshConnection(); });
     ASSERT_TRUE(killed) << "the refresh ended before a hundred of the tables were read";
 
     ASSERT_EQ(boxes.Texts().size(), 1u) << testing::PrintToString(boxes.Texts());

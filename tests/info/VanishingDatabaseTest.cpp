@@ -1,0 +1,155 @@
+// A database dropped by another session while the refresh walks its tables: one box, its
+// remaining tables are not tried, and the refresh goes on with the databases after it. Tables
+// dropped on their own still get a box each.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AppTest.h"
+#include "CaseNames.h"
+#include "Catalogue.h"
+#include "DisturbedRefresh.h"
+#include "RecordedBoxes.h"
+#include "SharedServer.h"
+#include "TreeRead.h"
+#include "platform/qt/DialogTestAccess.h"
+#include "ui/PanelDlg.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
+
+constexpr int kTables = 300;
+constexpr const char* kTablePrefix = "vt_";
+// A view among the tables, slow to read: the refresh is caught inside its query, with tables
+// still to come.
+constexpr const char* kSlowView = "vt_100_slow";
+constexpr const char* kNextDb = "kv_vanishing_next";  // the server lists databases sorted
+
+std::string TableName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%03d", kTablePrefix, i);
+    return name;
+}
+
+std::string MissingTableBox(const std::string& table) {
+    return "Error when Couldn't execute SELECT * FROM " + catalogue::Quote(table) +
+           " on the server !\n from AddTableInfoToTree: Unknown error 1146 (0x47A)";
+}
+
+struct VanishCase {
+    const char* name;
+    const char* db;
+    bool wholeDatabase;  // else two of its tables not read yet
+};
+
+void PrintTo(const VanishCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const VanishCase kCases[] = {
+    {"WholeDatabase", "kv_vanishing", true},
+    // The check for the database sends its name as it is, whatever it holds.
+    {"WholeDatabaseWithAQuoteInItsName", "kv vanishing`db", true},
+    {"TwoOfItsTables", "kv_vanishing", false},
+};
+
+class VanishingDatabase : public kvtest::AppTest<kvtest::SharedServerTest>,
+                          public testing::WithParamInterface<VanishCase> {
+protected:
+    void SetUp() override {
+        kvtest::SharedServerTest::SetUp();
+        const std::string db = catalogue::Quote(GetParam().db);
+        std::string sql = "CREATE DATABASE " + db + "; CREATE DATABASE " + kNextDb +
+                          "; CREATE TABLE " + kNextDb + ".t (a INT) ENGINE=MyISAM; CREATE VIEW " +
+                          db + "." + kSlowView + " AS SELECT SLEEP(0.5) AS s;";
+        for (int i = 0; i < kTables; ++i) {
+            sql += "CREATE TABLE " + db + "." + TableName(i) + " (a INT) ENGINE=MyISAM;";
+        }
+        Server().Execute(sql);
+    }
+    void TearDown() override {
+        Server().Execute("DROP DATABASE IF EXISTS " + catalogue::Quote(GetParam().db) +
+                         "; DROP DATABASE IF EXISTS " + kNextDb);
+    }
+
+    // Drops what the case drops, from the test's own session; returns the tables whose boxes
+    // the refresh then owes.
+    std::vector<std::string> Drop(const CTreeCtrl& tree) {
+        const std::string db = catalogue::Quote(GetParam().db);
+        if (GetParam().wholeDatabase) {
+            Server().Execute("DROP DATABASE " + db);
+            return {};
+        }
+        std::vector<std::string> dropped;
+        for (int i = kTables - 1; i >= 0 && dropped.size() < 2; --i) {
+            if (!HasItem(tree, TableName(i))) {
+                dropped.push_back(TableName(i));
+                Server().Execute("DROP TABLE " + db + "." + dropped.back());
+            }
+        }
+        return dropped;
+    }
+};
+
+TEST_P(VanishingDatabase, OneBoxForTheDatabaseAndTheRefreshGoesOn) {
+    const VanishCase& c = GetParam();
+    const std::vector<std::string> databases = catalogue::ServerDatabases(Server());
+    const auto vanishing = std::find(databases.begin(), databases.end(), c.db);
+    ASSERT_LT(vanishing, std::find(databases.begin(), databases.end(), kNextDb))
+        << "a database must be listed after the one dropped";
+    const std::vector<std::string> tables = catalogue::ServerTables(Server(), c.db);
+    const auto slow = std::find(tables.begin(), tables.end(), kSlowView);
+    ASSERT_GE(tables.end() - slow, 100) << "too few tables are listed after the slow view";
+    const std::string firstAfterDrop = *(slow + 1);
+
+    CPanelDlg dialog;
+    ASSERT_TRUE(DialogTestAccess::Create(dialog));
+    ASSERT_GT(theApp.m_nServerRunning, 0) << "the dialog's probe did not find the server";
+    RecordedBoxes boxes;
+    std::vector<std::string> droppedTables;
+    const bool dropped = ShowInfoDisturbedOnce(
+        dialog, [&] { return LastItemText(dialog.m_treeInfo) == kSlowView; },
+        [&] { droppedTables = Drop(dialog.m_treeInfo); });
+    ASSERT_TRUE(dropped) << "the refresh was never caught reading the slow view";
+
+    const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
+    ASSERT_EQ(tree.size(), 4u) << Describe(tree);  // status, databases, processes, status
+    EXPECT_EQ(tree[2].text, "MySQL Processes");
+    EXPECT_FALSE(tree[2].children.empty());
+    EXPECT_EQ(tree[3].text, "MySQL Status");
+    EXPECT_FALSE(tree[3].children.empty());
+    const std::vector<TreeNode>& listed = tree[1].children;
+    EXPECT_EQ(Texts(listed), databases);
+    const TreeNode* db = Find(listed, c.db);
+    const TreeNode* nextDb = Find(listed, kNextDb);
+    ASSERT_TRUE(db != nullptr && nextDb != nullptr) << Describe(listed);
+    EXPECT_EQ(nextDb->children,
+              (std::vector<TreeNode>{
+                  {"t", true, catalogue::ExpectedTableLines(Server(), kNextDb, "t")}}));
+
+    if (c.wholeDatabase) {
+        // The table after the view is the last one tried, and the only box names it.
+        const auto met = std::find(tables.begin(), tables.end(), firstAfterDrop);
+        EXPECT_EQ(Texts(db->children), std::vector<std::string>(tables.begin(), met + 1));
+        EXPECT_TRUE(db->children.back().children.empty());
+        EXPECT_THAT(boxes.Texts(), ElementsAre(MissingTableBox(firstAfterDrop)));
+    } else {
+        std::vector<std::string> expected;
+        expected.reserve(droppedTables.size());
+        for (const std::string& table : droppedTables) {
+            expected.push_back(MissingTableBox(table));
+        }
+        ASSERT_EQ(expected.size(), 2u);
+        EXPECT_THAT(boxes.Texts(), UnorderedElementsAreArray(expected));
+        EXPECT_EQ(Texts(db->children), tables);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, VanishingDatabase, testing::ValuesIn(kCases), kvtest::CaseName());
+
+}  // namespace
