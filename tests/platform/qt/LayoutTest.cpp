@@ -121,8 +121,10 @@ TEST_F(OpenDialogTest, WindowIsCentredOnTheScreen) {
 }
 
 // What a screen reader is told: each control's name and role, as the accessibility bridge
-// hands them out.
+// hands them out; a status line is named by what it shows now.
 TEST_F(OpenDialogTest, EveryControlCarriesANameForAssistiveTools) {
+    dialog.m_strStatus = "Ready";
+    dialog.UpdateData(FALSE);
     const struct {
         int id;
         const char* name;
@@ -132,6 +134,7 @@ TEST_F(OpenDialogTest, EveryControlCarriesANameForAssistiveTools) {
         {IDOK, "Close", QAccessible::Button},
         {IDC_NAME, "Your name:", QAccessible::EditableText},  // the label on its left
         {IDC_TREE, "Tree view", QAccessible::Tree},
+        {IDC_STATUS, "Ready", QAccessible::StaticText},
     };
     for (const auto& c : cases) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(c.id));
