@@ -14,8 +14,9 @@ class QPushButton;
 class QWidget;
 
 struct BuiltDialog {
-    std::vector<std::pair<int, QWidget*>> inTemplateOrder;  // id and widget of every control
-    std::map<int, QWidget*> controls;                      // by id; the first of a repeated id wins
+    // The id and widget of every control; by id, the first of a repeated id wins.
+    std::vector<std::pair<int, QWidget*>> inTemplateOrder;
+    std::map<int, QWidget*> controls;
     QPushButton* defaultButton = nullptr;
     QPoint position;  // where the template puts the window
 };
