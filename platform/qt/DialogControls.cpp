@@ -209,7 +209,7 @@ void NameControls(std::span<const DialogControl> controls, const std::vector<QWi
         if (auto* buddy = qobject_cast<QLabel*>(widgets[label])) {
             buddy->setBuddy(widgets[i]);
         }
-        if (kind != ControlKind::Edit) {  // Qt's item views do not read their buddy
+        if (kind != ControlKind::Edit) {  // Qt names an edit box by its buddy, a tree not
             widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[label].text)));
         }
     }
