@@ -39,24 +39,12 @@ struct ResourceTables {
     std::span<const IconGroup> iconGroups;
 };
 
-// Defined by the source the build generates for each program from its resource script.
-const ResourceTables& ProgramResources();
+// The source the build generates from a program's resource script hands its tables to the
+// layer while the program starts (a static registration), so the layer never names the
+// program. Without one, no dialog or icon is found.
+bool RegisterProgramResources(const ResourceTables& tables);
 
-inline const DialogTemplate* FindDialog(int id) {
-    for (const DialogTemplate& dialog : ProgramResources().dialogs) {
-        if (dialog.id == id) {
-            return &dialog;
-        }
-    }
-    return nullptr;
-}
-
+// The dialog template with the given id, or null.
+const DialogTemplate* FindDialog(int id);
 // The .ico file of an icon group, or null.
-inline const char* FindIconFile(int id) {
-    for (const IconGroup& group : ProgramResources().iconGroups) {
-        if (group.id == id) {
-            return group.file;
-        }
-    }
-    return nullptr;
-}
+const char* FindIconFile(int id);

@@ -2,30 +2,20 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 namespace {
 
-// Most texts are short lines: one pass into a stack buffer, and a second, exactly sized pass
-// only for longer ones. An encoding error gives an empty result rather than a partial one.
+// An encoding error gives an empty result rather than a partial one.
 std::string FormatArgs(const char* format, va_list args) {
-    if (format == nullptr) {
+    char* text = nullptr;
+    const int length = format != nullptr ? vasprintf(&text, format, args) : -1;
+    if (length < 0) {
         return {};
     }
-    char buffer[512];
-    va_list firstArgs;
-    va_copy(firstArgs, args);
-    const int length = std::vsnprintf(buffer, sizeof(buffer), format, firstArgs);
-    va_end(firstArgs);
-    if (length <= 0) {
-        return {};
-    }
-    if (static_cast<size_t>(length) < sizeof(buffer)) {
-        return std::string(buffer, static_cast<size_t>(length));
-    }
-    std::string text(static_cast<size_t>(length), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    return text;
+    std::string result(text, static_cast<size_t>(length));  // a "%c" of NUL stays in
+    std::free(text);
+    return result;
 }
 
 }  // namespace
@@ -39,14 +29,6 @@ void CString::Format(const char* format, ...) {
     std::string text = FormatArgs(format, args);
     va_end(args);
     m_text = std::move(text);
-}
-
-std::string FormatText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatArgs(format, args);
-    va_end(args);
-    return text;
 }
 
 CString& CString::operator+=(const CString& other) {

@@ -37,6 +37,3 @@ public:
 private:
     std::string m_text;
 };
-
-// The printf core behind Format, for callers that build text without a CString.
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,14 +1,16 @@
-// CWnd, CDialog and data exchange: the dialog window built from a dialog template in the
-// program's resource script. The Qt side lives in platform/qt; nothing here names Qt.
+// CWnd and CDialog: the dialog window built from a dialog template in the program's resource
+// script. The Qt side lives in platform/qt; nothing here names Qt. A dialog's code gets its
+// data exchange and painting with it.
 #pragma once
 
 #include <memory>
 
+#include "platform/DataExchange.h"
 #include "platform/MessageMap.h"
+#include "platform/PaintDC.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
 
-class CDataExchange;
 class WindowHost;  // layer private: the widgets behind a window
 
 class CWnd : public CCmdTarget {
@@ -65,33 +67,3 @@ private:
     UINT m_templateId;
     std::unique_ptr<WindowHost> m_host;
 };
-
-class CDataExchange {
-public:
-    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
-        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
-    BOOL m_bSaveAndValidate;
-    CWnd* m_pDlgWnd;
-};
-
-// Attaches a control object to the dialog's control with the given id (once).
-void DDX_Control(CDataExchange* dx, int id, CWnd& control);
-// Copies between a control's text and a string, in the direction of the exchange.
-void DDX_Text(CDataExchange* dx, int id, CString& value);
-
-// Painting of the minimised window.
-class CPaintDC {
-public:
-    explicit CPaintDC(CWnd* window);
-    ~CPaintDC();
-    CPaintDC(const CPaintDC&) = delete;
-    CPaintDC& operator=(const CPaintDC&) = delete;
-    HDC GetSafeHdc() const { return m_hDC; }
-    BOOL DrawIcon(int x, int y, HICON icon);
-
-private:
-    CWnd* m_window;
-    HDC m_hDC = nullptr;
-};
-
-int GetSystemMetrics(int index);

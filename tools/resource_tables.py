@@ -3,9 +3,10 @@
 
 Usage: resource_tables.py SCRIPT.rc OUTPUT.cpp QRC-PREFIX
 
-The output defines ProgramResources() (platform/Resources.h): the dialog templates with their
-controls, and the icon groups, each naming its file under QRC-PREFIX (the build embeds the
-script's res/ folder there with qt_add_resources).
+The output hands the layer its tables while the program starts (RegisterProgramResources in
+platform/Resources.h): the dialog templates with their controls, and the icon groups, each
+naming its file under QRC-PREFIX (the build embeds the script's res/ folder there with
+qt_add_resources).
 
 Only the statement forms Korvander's scripts use are accepted; anything else stops the build
 with "NAME.rc line N: ...", so a mistake in a script is a build error, never a run-time box.
@@ -397,10 +398,9 @@ def generate(script, prefix):
                  "caption, font size, face, weight, italic, controls", rows)
     out += table("IconGroup", "kIconGroups", "id, file",
                  [(number, cpp_string(prefix + file)) for number, file in script.icons])
-    out += ["}  // namespace", "",
-            "const ResourceTables& ProgramResources() {",
-            "    static constexpr ResourceTables tables{kDialogs, kIconGroups};",
-            "    return tables;", "}", ""]
+    out += ["constexpr ResourceTables kTables{kDialogs, kIconGroups};",
+            "[[maybe_unused]] const bool kRegistered = RegisterProgramResources(kTables);", "",
+            "}  // namespace", ""]
     return "\n".join(out)
 
 

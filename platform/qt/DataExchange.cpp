@@ -1,5 +1,7 @@
 // DDX_Text keeps the bytes it last showed: text that the user did not change comes back byte
 // for byte, even where the locale cannot decode it.
+#include "platform/DataExchange.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeView>
@@ -8,7 +10,6 @@
 #include "platform/TreeCtrl.h"
 #include "platform/Window.h"
 #include "platform/qt/Attachment.h"
-#include "platform/qt/DialogControls.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/TreeModel.h"
 #include "platform/qt/WindowHost.h"
@@ -18,19 +19,10 @@ namespace {
 constexpr const char* kShownBytes = "kvShownBytes";
 constexpr const char* kShownText = "kvShownText";
 
+// Only a dialog has controls: UpdateData exchanges nothing for a window without a template.
 QWidget* FindControl(CDataExchange* dx, int id) {
     auto* dialog = dynamic_cast<CDialog*>(dx->m_pDlgWnd);
-    QWidget* control = nullptr;
-    if (dialog && dialog->Host()) {
-        control = dialog->Host()->Control(id);
-    } else if (QWidget* parent = WidgetOf(dx->m_pDlgWnd)) {
-        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child->property(kControlIdProperty).toInt() == id) {
-                control = child;
-                break;
-            }
-        }
-    }
+    QWidget* control = dialog && dialog->Host() ? dialog->Host()->Control(id) : nullptr;
     if (control == nullptr) {
         std::fprintf(stderr, "Data exchange: the dialog has no control %d\n", id);
     }

@@ -48,10 +48,6 @@ QWidget* CreateButton(const DialogControl& control, QWidget* parent) {
 QWidget* CreateEdit(const DialogControl& control, QWidget* parent) {
     auto* edit = new QLineEdit(ToQt(control.text), parent);
     edit->setMaxLength(std::numeric_limits<int>::max());
-    edit->setReadOnly((control.style & styles::ES_READONLY) != 0);
-    if (control.style & styles::ES_PASSWORD) {
-        edit->setEchoMode(QLineEdit::Password);
-    }
     return edit;
 }
 
@@ -59,13 +55,7 @@ QWidget* CreateLabel(const DialogControl& control, QWidget* parent) {
     auto* label = new QLabel(ToQt(control.text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    Qt::Alignment horizontal = Qt::AlignLeft;
-    if ((control.style & styles::SS_TYPEMASK) == styles::SS_CENTER) {
-        horizontal = Qt::AlignHCenter;
-    } else if ((control.style & styles::SS_TYPEMASK) == styles::SS_RIGHT) {
-        horizontal = Qt::AlignRight;
-    }
-    label->setAlignment(horizontal | Qt::AlignTop);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
@@ -195,14 +185,12 @@ QWidget* CreateControl(const DialogControl& control, QWidget* parent) {
             widget = new QWidget(parent);
             break;
     }
-    widget->setProperty(kControlIdProperty, control.id);
     widget->setObjectName(QStringLiteral("control%1").arg(control.id));
     const bool focusable = KindOf(control) != ControlKind::Label;
     if (focusable) {
         widget->setFocusPolicy((control.style & styles::WS_TABSTOP) ? Qt::StrongFocus
                                                                     : Qt::ClickFocus);
     }
-    widget->setEnabled((control.style & styles::WS_DISABLED) == 0);
     widget->setVisible((control.style & styles::WS_VISIBLE) != 0);
     return widget;
 }
@@ -210,11 +198,7 @@ QWidget* CreateControl(const DialogControl& control, QWidget* parent) {
 void NameControls(std::span<const DialogControl> controls, const std::vector<QWidget*>& widgets) {
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const ControlKind kind = KindOf(controls[i]);
-        if (kind == ControlKind::Label) {
-            continue;  // Qt names a label by its current text, which a status line needs
-        }
-        if (kind == ControlKind::Button) {
-            widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[i].text)));
+        if (kind == ControlKind::Label || kind == ControlKind::Button) {
             continue;
         }
         const int label = LabelOnTheLeft(controls, i);
@@ -222,9 +206,11 @@ void NameControls(std::span<const DialogControl> controls, const std::vector<QWi
             widgets[i]->setAccessibleName(KindName(kind));
             continue;
         }
-        widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[label].text)));
         if (auto* buddy = qobject_cast<QLabel*>(widgets[label])) {
             buddy->setBuddy(widgets[i]);
+        }
+        if (kind != ControlKind::Edit) {  // Qt names an edit box by its buddy, a tree not
+            widgets[i]->setAccessibleName(WithoutMnemonics(ToQt(controls[label].text)));
         }
     }
 }

@@ -1,6 +1,6 @@
 // The widgets of a dialog template's controls, by window class: "Button" -> QPushButton,
-// "Edit" -> QLineEdit, "Static" -> QLabel, "SysTreeView32" -> QTreeView. Each keeps its id in
-// the dynamic property "controlId" and carries an accessible name.
+// "Edit" -> QLineEdit, "Static" -> QLabel, "SysTreeView32" -> QTreeView. Only the styles the
+// resource script can name are acted on.
 #pragma once
 
 #include <QWidget>
@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "platform/Resources.h"
-
-inline constexpr const char* kControlIdProperty = "controlId";
 
 enum class ControlKind { Button, Edit, Label, Tree, Other };
 
@@ -19,7 +17,8 @@ QWidget* CreateControl(const DialogControl& control, QWidget* parent);
 // label whose text came out wider than its box does not wrap, and it grows to the right as
 // far as the next control on its row allows.
 void FitLabels(const std::vector<QWidget*>& widgets, int clientWidth);
-// Names the controls for assistive tools: buttons by their text, edit boxes and trees by the
-// label on their left (which also becomes the label's buddy) or else by their kind. Labels
-// are left to Qt, which names them by their current text.
+// Names the controls for assistive tools where Qt would not: the label on the left of an edit
+// box or tree becomes its buddy, which names an edit box for Qt; a tree takes the label's text,
+// and either without such a label is named by its kind. Qt names buttons by their text without
+// the mnemonic, and labels by their current text, which a status line needs.
 void NameControls(std::span<const DialogControl> controls, const std::vector<QWidget*>& widgets);

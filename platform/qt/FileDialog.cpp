@@ -5,9 +5,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "platform/qt/Answerers.h"
 #include "platform/qt/FileFilter.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/ScriptedAnswers.h"
 
 namespace {
 

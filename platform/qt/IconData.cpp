@@ -1,7 +1,6 @@
 #include "platform/qt/IconData.h"
 
 #include <QImageReader>
-#include <QPixmap>
 #include <map>
 #include <memory>
 
@@ -15,9 +14,9 @@ std::unique_ptr<IconData> ReadIconGroup(UINT resourceId) {
         return nullptr;
     }
     auto icon = std::make_unique<IconData>();
-    icon->images = ReadIconFile(QString::fromUtf8(file));
+    icon->file = QString::fromUtf8(file);
     // A broken icon leaves the window without one, as a missing one does.
-    return icon->images.empty() ? nullptr : std::move(icon);
+    return ReadIconFile(icon->file).empty() ? nullptr : std::move(icon);
 }
 
 }  // namespace
@@ -37,9 +36,7 @@ std::vector<QImage> ReadIconFile(const QString& file) {
 
 QIcon IconData::Icon() const {
     if (m_icon.isNull()) {
-        for (const QImage& image : images) {
-            m_icon.addPixmap(QPixmap::fromImage(image));
-        }
+        m_icon = QIcon(file);
     }
     return m_icon;
 }

@@ -1,15 +1,16 @@
-// What an HICON points at: the images of one icon group, turned into a QIcon on first use
-// (a QIcon needs the application object, an icon may be loaded before it exists).
+// What an HICON points at: one icon group's .ico file, whose every size QIcon reads on first
+// use (a QIcon needs the application object, an icon may be loaded before it exists).
 #pragma once
 
 #include <QIcon>
 #include <QImage>
+#include <QString>
 #include <vector>
 
 #include "platform/WinTypes.h"
 
 struct IconData {
-    std::vector<QImage> images;
+    QString file;
     QIcon Icon() const;
 
 private:
@@ -21,6 +22,6 @@ private:
 std::vector<QImage> ReadIconFile(const QString& file);
 
 // Loads an icon group of the program's resources once; the layer keeps it for the program's
-// life. Null when the group is missing or cannot be decoded.
+// life. Null when the group is missing or any of its images cannot be decoded.
 HICON LoadIconGroup(UINT resourceId);
 QIcon IconOf(HICON icon);

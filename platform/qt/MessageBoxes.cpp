@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "platform/qt/Answerers.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/ScriptedAnswers.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // CPaintDC paints only from inside the window's paint event; elsewhere it has no device
 // context and draws nothing.
+#include "platform/PaintDC.h"
+
 #include <QPainter>
 
 #include "platform/Window.h"

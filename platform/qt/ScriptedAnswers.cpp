@@ -1,6 +1,6 @@
 #include "platform/ScriptedAnswers.h"
 
-#include "platform/qt/Answerers.h"
+#include "platform/qt/ScriptedAnswers.h"
 
 namespace {
 

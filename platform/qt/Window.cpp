@@ -35,22 +35,6 @@ void ApplyShowCommand(QWidget* widget, UINT showCmd) {
 
 }  // namespace
 
-void Attachment::Detach(CWnd& window) {
-    QWidget* widget = WidgetOf(&window);
-    if (widget == nullptr) {
-        return;
-    }
-    for (QObject* child : widget->children()) {
-        auto* attachment = dynamic_cast<Attachment*>(child);
-        if (attachment && attachment->m_window == &window) {
-            attachment->m_window = nullptr;
-            delete attachment;
-            break;
-        }
-    }
-    window.m_hWnd = nullptr;
-}
-
 CWnd::~CWnd() {
     Attachment::Detach(*this);
 }

@@ -1,20 +1,14 @@
 #include "platform/qt/WindowHost.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QScreen>
-#include <QTreeView>
 #include <algorithm>
 #include <vector>
 
-#include "platform/Busy.h"
-#include "platform/WinApp.h"
 #include "platform/qt/CommandFailure.h"
-#include "platform/qt/DialogControls.h"
-#include "platform/qt/DialogUnits.h"
+#include "platform/qt/DialogBuilder.h"
 #include "platform/qt/DialogWidget.h"
 #include "platform/qt/IconData.h"
-#include "platform/qt/QtText.h"
 #include "platform/qt/WindowStyles.h"
 
 namespace {
@@ -22,26 +16,6 @@ namespace {
 std::vector<WindowHost*>& OpenHosts() {
     static std::vector<WindowHost*> hosts;
     return hosts;
-}
-
-Qt::WindowFlags FlagsFor(const DialogTemplate& dialog) {
-    using namespace styles;
-    // An application window gets a taskbar entry of its own; a plain dialog may not.
-    Qt::WindowFlags flags = (dialog.exStyle & WS_EX_APPWINDOW) ? Qt::Window : Qt::Dialog;
-    flags |= Qt::CustomizeWindowHint;
-    if ((dialog.style & WS_CAPTION) == WS_CAPTION) {
-        flags |= Qt::WindowTitleHint;
-    }
-    if (dialog.style & WS_SYSMENU) {
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    }
-    if (dialog.style & WS_MINIMIZEBOX) {
-        flags |= Qt::WindowMinimizeButtonHint;
-    }
-    if (dialog.style & WS_MAXIMIZEBOX) {
-        flags |= Qt::WindowMaximizeButtonHint;
-    }
-    return flags;
 }
 
 }  // namespace
@@ -69,45 +43,11 @@ WindowHost* WindowHost::Open(CDialog& dialog, CString& error) {
 }
 
 WindowHost::WindowHost(CDialog& dialog, const DialogTemplate& dialogTemplate)
-    : m_dialog(dialog),
-      m_widget(new DialogWidget(*this, nullptr, FlagsFor(dialogTemplate))),
-      m_centre((dialogTemplate.style & styles::DS_CENTER) != 0),
-      m_openedWhileBusy(IsBusy()) {
-    m_widget->setWindowTitle(ToQt(dialogTemplate.caption));
-    const QFont font = DialogFont(dialogTemplate);
-    m_widget->setFont(font);
-    const DialogBaseUnits units = MeasureBaseUnits(font);
-    const QRect frame = DluRectToPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx,
-                                        dialogTemplate.cy, units);
-    m_position = frame.topLeft();
-    m_widget->setFixedSize(frame.size());
-
-    std::vector<QWidget*> widgets;
-    QWidget* previousFocusable = nullptr;
-    for (const DialogControl& control : dialogTemplate.controls) {
-        QWidget* widget = CreateControl(control, m_widget);
-        widget->setGeometry(DluRectToPixels(control.x, control.y, control.cx, control.cy, units));
-        m_controls.emplace(control.id, widget);  // the first of a repeated id wins
-        widgets.push_back(widget);
-        if (widget->focusPolicy() != Qt::NoFocus) {
-            if (previousFocusable) {
-                QWidget::setTabOrder(previousFocusable, widget);
-            }
-            previousFocusable = widget;
-        }
-        const auto id = static_cast<UINT>(control.id);
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            QObject::connect(button, &QPushButton::clicked, m_widget, [this, id] { Command(id); });
-            if (button->isDefault() && m_defaultButton == nullptr) {
-                m_defaultButton = button;
-            }
-        }
-        if (auto* tree = qobject_cast<QTreeView*>(widget)) {
-            ConnectTree(tree, id);
-        }
-    }
-    FitLabels(widgets, frame.width());
-    NameControls(dialogTemplate.controls, widgets);
+    : CommandRouter(dialog, new DialogWidget(*this, nullptr, WindowFlagsFor(dialogTemplate))),
+      m_centre((dialogTemplate.style & styles::DS_CENTER) != 0) {
+    const BuiltDialog built = BuildDialog(dialogTemplate, m_widget);
+    m_position = built.position;
+    Route(built);
     m_dialog.m_hWnd = m_widget;
     OpenHosts().push_back(this);
 }
@@ -121,11 +61,6 @@ WindowHost::~WindowHost() {
 
 WindowHost* WindowHost::Newest() {
     return OpenHosts().empty() ? nullptr : OpenHosts().back();
-}
-
-QWidget* WindowHost::Control(int id) const {
-    const auto found = m_controls.find(id);
-    return found == m_controls.end() ? nullptr : found->second;
 }
 
 void WindowHost::InitDialog() {
@@ -184,115 +119,15 @@ void WindowHost::End(int code) {
     m_ending = false;
 }
 
-// A press reaches here from a click, a key, a shortcut or an accessibility action alike (the
-// last without any input event the busy mode could hold off), so this is where a command that
-// would start inside a running one is dropped.
-bool WindowHost::HeldOff() const {
-    return IsBusy() && !m_openedWhileBusy;
-}
-
-void WindowHost::Command(UINT id) {
-    if (HeldOff()) {
-        return;
-    }
-    MessageArgs args;
-    DispatchCommand(m_dialog, WM_COMMAND, BN_CLICKED, id, args);
-}
-
-void WindowHost::DefaultCommand() {
-    if (m_defaultButton == nullptr) {
-        Command(IDOK);
-        return;
-    }
-    if (m_defaultButton->isEnabled() && m_defaultButton->isVisible()) {
-        m_defaultButton->click();
-    }
-}
-
-LRESULT WindowHost::Notify(UINT id, int code) {
-    if (HeldOff()) {
-        return 0;
-    }
-    NMHDR header;
-    header.hwndFrom = Control(static_cast<int>(id));
-    header.idFrom = id;
-    header.code = code;
-    LRESULT result = 0;
-    MessageArgs args{&header, &result};
-    DispatchCommand(m_dialog, WM_NOTIFY, code, id, args);
-    return result;
-}
-
-void WindowHost::Help() {
-    if (HeldOff()) {
-        return;
-    }
-    MessageArgs args;
-    RunCommand([&] {
-        if (m_dialog.Dispatch(WM_COMMAND, 0, ID_HELP, args)) {
-            return;
-        }
-        if (CWinApp* app = AfxGetApp()) {
-            app->Dispatch(WM_COMMAND, 0, ID_HELP, args);
-        }
-    });
-}
-
-bool WindowHost::Paint(QPaintEvent* event) {
-    m_paintEvent = event;
-    MessageArgs args;
-    const bool handled = DispatchCommand(m_dialog, WM_PAINT, 0, 0, args);
-    m_paintEvent = nullptr;
-    return handled;
-}
-
-bool WindowHost::PaintAsUsual() {
-    if (m_paintEvent == nullptr) {
-        return false;
-    }
-    m_widget->PaintAsUsual(m_paintEvent);
-    return true;
-}
-
-void WindowHost::ConnectTree(QTreeView* tree, UINT id) {
-    QObject::connect(tree, &QTreeView::expanded, m_widget, [this, tree, id](const QModelIndex& i) {
-        ExpansionChanged(tree, id, i, true);
-    });
-    QObject::connect(tree, &QTreeView::collapsed, m_widget, [this, tree, id](const QModelIndex& i) {
-        ExpansionChanged(tree, id, i, false);
-    });
-    QObject::connect(tree, &QTreeView::clicked, m_widget, [this, id] { Notify(id, NM_CLICK); });
-    QObject::connect(tree, &QTreeView::doubleClicked, m_widget,
-                     [this, id] { Notify(id, NM_DBLCLK); });
-}
-
-// Qt tells only after the fact; a handler that refuses in ITEMEXPANDING gets the change undone.
-void WindowHost::ExpansionChanged(QTreeView* tree, UINT id, const QModelIndex& index,
-                                  bool expanded) {
-    if (m_undoingExpansion) {
-        return;
-    }
-    if (Notify(id, TVN_ITEMEXPANDINGA) != 0) {
-        m_undoingExpansion = true;
-        if (expanded) {
-            tree->collapse(index);
-        } else {
-            tree->expand(index);
-        }
-        m_undoingExpansion = false;
-        return;
-    }
-    Notify(id, TVN_ITEMEXPANDEDA);
-}
-
 HICON WindowHost::SetIcon(HICON icon, bool big) {
     HICON& slot = big ? m_bigIcon : m_smallIcon;
     const HICON previous = slot;
     slot = icon;
     QIcon combined = IconOf(m_bigIcon ? m_bigIcon : m_smallIcon);
     if (m_bigIcon && m_smallIcon && m_bigIcon != m_smallIcon) {
-        for (const QImage& image : m_smallIcon->images) {
-            combined.addPixmap(QPixmap::fromImage(image));
+        const QIcon small = IconOf(m_smallIcon);
+        for (const QSize& size : small.availableSizes()) {
+            combined.addPixmap(small.pixmap(size, 1.0));  // the image itself, at any scale
         }
     }
     m_widget->setWindowIcon(combined);

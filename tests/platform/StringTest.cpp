@@ -25,7 +25,11 @@ TEST(CStringFormatTest, PrintsLikePrintf) {
     text.Format("<%s>", longText.c_str());
     EXPECT_EQ(text.str(), "<" + longText + ">");
 
-    EXPECT_EQ(FormatText("%s=%u", missing, 7u), "(null)=7");
+    // A NUL from "%c" is kept; a wide character the locale cannot encode gives no text at all.
+    text.Format("a%cb", 0);
+    EXPECT_EQ(text.str(), std::string("a\0b", 3));
+    text.Format("ok %ls", L"\u20AC");
+    EXPECT_EQ(text, "");
 }
 
 TEST(CStringFormatTest, MayFormatItsOwnText) {

@@ -1,4 +1,5 @@
 // The main dialog driven through its real widgets, as a user would.
+#include <QAccessible>
 #include <QDialog>
 #include <QTreeView>
 #include <QWindow>
@@ -33,6 +34,31 @@ TEST_F(PanelDialogTest, EditBoxesShowLoadedOrDefaultPaths) {
     Open();
     EXPECT_EQ(Shown(IDC_SERVER_PATH), "/srv/a b/mysqld");
     EXPECT_EQ(Shown(IDC_ADMIN_PATH), "/srv/a b/mysqladmin");
+}
+
+// A screen reader names each control of the panel: the buttons by their text, the path boxes
+// by the labels on their left.
+TEST_F(PanelDialogTest, AScreenReaderHearsEveryControlByName) {
+    Open();
+    const std::pair<int, const char*> names[] = {
+        {IDC_BROWSE_SERVER, "Browse (server)"},
+        {IDC_SERVER_PATH, "Path of SQL Server:"},
+        {IDC_BROWSE_ADMIN, "Browse (admin)"},
+        {IDC_ADMIN_PATH, "Path of admin program:"},
+        {IDC_INFO_TREE, "Tree view"},
+        {IDC_START_SERVER, "Start Server"},
+        {IDC_STOP_SERVER, "Stop Server"},
+        {IDC_SHOW_INFO, "Show Info"},
+        {IDC_MINIMIZE, "Minimize Dialog"},
+        {IDOK, "Close Dialog"},
+        {IDC_STATUS, "The MySql Server is not running"},
+    };
+    for (const auto& [id, name] : names) {
+        QWidget* control = DialogTestAccess::Control(*m_dialog, id);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << "control " << id;
+        EXPECT_EQ(accessible->text(QAccessible::Name), name) << "control " << id;
+    }
 }
 
 // Start Server works with the members, not with what was typed since the last pull.

@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
 #include "platform/qt/DialogUnits.h"
+#include "platform/qt/IconData.h"
 
 namespace {
 
@@ -121,8 +122,10 @@ TEST_F(OpenDialogTest, WindowIsCentredOnTheScreen) {
 }
 
 // What a screen reader is told: each control's name and role, as the accessibility bridge
-// hands them out.
+// hands them out; a status line is named by what it shows now.
 TEST_F(OpenDialogTest, EveryControlCarriesANameForAssistiveTools) {
+    dialog.m_strStatus = "Ready";
+    dialog.UpdateData(FALSE);
     const struct {
         int id;
         const char* name;
@@ -132,6 +135,7 @@ TEST_F(OpenDialogTest, EveryControlCarriesANameForAssistiveTools) {
         {IDOK, "Close", QAccessible::Button},
         {IDC_NAME, "Your name:", QAccessible::EditableText},  // the label on its left
         {IDC_TREE, "Tree view", QAccessible::Tree},
+        {IDC_STATUS, "Ready", QAccessible::StaticText},
     };
     for (const auto& c : cases) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(c.id));
@@ -164,6 +168,24 @@ TEST_F(OpenDialogTest, IconsOfTheGroupBecomeTheWindowIcon) {
     const QList<QSize> sizes = Window()->windowIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+}
+
+// The big icon of one group and the small one of another make one window icon, each image at
+// its own size.
+TEST_F(OpenDialogTest, BigAndSmallIconsFromTwoGroupsBothReachTheWindow) {
+    const HICON large = AfxGetApp()->LoadIcon(IDI_LARGE);
+    const HICON small = AfxGetApp()->LoadIcon(IDI_SMALL);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, nullptr);
+    dialog.SetIcon(large, TRUE);
+    dialog.SetIcon(small, FALSE);
+    const QIcon shown = Window()->windowIcon();
+    EXPECT_EQ(shown.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    for (const int id : {IDI_LARGE, IDI_SMALL}) {
+        const QImage image = ReadIconFile(QString::fromUtf8(FindIconFile(id))).at(0);
+        EXPECT_EQ(shown.pixmap(image.size(), 1.0).toImage().convertToFormat(image.format()), image)
+            << "icon " << id;
+    }
 }
 
 TEST_F(OpenDialogTest, MinimisingAndRestoringKeepsPlaceAndSize) {

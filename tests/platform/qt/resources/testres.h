@@ -5,6 +5,8 @@
 #define IDD_NOT_THERE 201
 #define IDI_TEST 300
 #define IDI_DAMAGED 301
+#define IDI_LARGE 302
+#define IDI_SMALL 303
 
 #define IDC_NAME 1100
 #define IDC_MAPPED 1101
