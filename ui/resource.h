@@ -4,6 +4,8 @@
 #define IDD_PANEL_DIALOG 102
 #define IDR_MAINFRAME 128
 
+// A plain number, as the resource script reads it.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define IDC_STATIC -1
 
 #define IDC_SERVER_PATH 1000

@@ -52,6 +52,7 @@ std::string Statements() {
 
 std::vector<std::string> FirstColumn(const std::vector<kvtest::SqlRow>& rows) {
     std::vector<std::string> values;
+    values.reserve(rows.size());
     for (const kvtest::SqlRow& row : rows) {
         values.push_back(row.at(0).value_or("NULL"));
     }

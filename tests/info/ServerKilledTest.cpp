@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,9 @@ protected:
             std::string("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '") + kDb +
             "' AND ID <> CONNECTION_ID()");
         ASSERT_EQ(ids.size(), 1u);
-        Server().Execute("KILL " + ids[0].at(0).value());
+        const std::optional<std::string>& id = ids[0].at(0);
+        ASSERT_TRUE(id.has_value());
+        Server().Execute("KILL " + *id);
     }
 };
 

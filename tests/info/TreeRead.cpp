@@ -24,6 +24,7 @@ std::vector<TreeNode> ReadTree(const CTreeCtrl& tree) {
 
 std::vector<std::string> Texts(const std::vector<TreeNode>& nodes) {
     std::vector<std::string> texts;
+    texts.reserve(nodes.size());
     for (const TreeNode& node : nodes) {
         texts.push_back(node.text);
     }

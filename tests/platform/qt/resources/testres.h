@@ -16,4 +16,6 @@
 #define IDC_STATUS 1105
 #define IDC_DEFAULT 1106
 #define IDC_FAIL 1107
+// A plain number, as the resource script reads it.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define IDC_STATIC -1
