@@ -80,19 +80,26 @@ protected:
     kvtest::TestServer m_server;
 };
 
+// Every way the refresh asks the server something; `failed` tells whether it failed.
+struct WaitingCall {
+    const char* name;
+    bool (*failed)(MYSQL*);
+};
+
+const WaitingCall kWaitingCalls[] = {
+    {"query", [](MYSQL* c) { return WaitingQuery(c, "SELECT 1", 8) != 0; }},
+    // On failure the library hands back its error text as the status.
+    {"stat", [](MYSQL* c) { return WaitingStat(c) == mysql_error(c); }},
+    {"select db", [](MYSQL* c) { return WaitingSelectDb(c, "mysql") != 0; }},
+    {"list dbs", [](MYSQL* c) { return ResultPtr(WaitingListDbs(c, "%")) == nullptr; }},
+    {"list tables", [](MYSQL* c) { return ResultPtr(WaitingListTables(c, "%")) == nullptr; }},
+    {"list processes", [](MYSQL* c) { return ResultPtr(WaitingListProcesses(c)) == nullptr; }},
+};
+
 // Every way the refresh asks the stopped server something: each fails as the blocking call
 // would after its time limit, and the hook runs all the while.
 TEST_F(WaitingCalls, AStoppedServerEndsEachWaitByItsTimeLimitWithTheHookRunning) {
-    const std::vector<std::pair<const char*, std::function<bool(MYSQL*)>>> calls = {
-        {"query", [](MYSQL* c) { return WaitingQuery(c, "SELECT 1", 8) != 0; }},
-        // On failure the library hands back its error text as the status.
-        {"stat", [](MYSQL* c) { return WaitingStat(c) == mysql_error(c); }},
-        {"select db", [](MYSQL* c) { return WaitingSelectDb(c, "mysql") != 0; }},
-        {"list dbs", [](MYSQL* c) { return ResultPtr(WaitingListDbs(c, "%")) == nullptr; }},
-        {"list tables", [](MYSQL* c) { return ResultPtr(WaitingListTables(c, "%")) == nullptr; }},
-        {"list processes", [](MYSQL* c) { return ResultPtr(WaitingListProcesses(c)) == nullptr; }},
-    };
-    for (const auto& [name, failed] : calls) {
+    for (const auto& [name, failed] : kWaitingCalls) {
         const ConnectionPtr connection = Connect();
         m_server.Pause();
         g_idleCalls = 0;
@@ -176,22 +183,8 @@ TEST_F(WaitingCalls, AnswersAreThoseOfTheBlockingCalls) {
 // before its time limit, and drops the connection instead of reading on: once the server goes
 // on, the session is gone from its process list.
 
-struct LeftCall {
-    const char* name;
-    bool (*failed)(MYSQL*);
-};
-
-const LeftCall kLeftCalls[] = {
-    {"query", [](MYSQL* c) { return WaitingQuery(c, "SELECT 1", 8) != 0; }},
-    {"stat", [](MYSQL* c) { return WaitingStat(c) == mysql_error(c); }},
-    {"select db", [](MYSQL* c) { return WaitingSelectDb(c, "mysql") != 0; }},
-    {"list dbs", [](MYSQL* c) { return ResultPtr(WaitingListDbs(c, "%")) == nullptr; }},
-    {"list tables", [](MYSQL* c) { return ResultPtr(WaitingListTables(c, "%")) == nullptr; }},
-    {"list processes", [](MYSQL* c) { return ResultPtr(WaitingListProcesses(c)) == nullptr; }},
-};
-
 TEST_F(WaitingCalls, ALeftWaitFailsAtOnceAndDropsTheConnection) {
-    for (const LeftCall& call : kLeftCalls) {
+    for (const WaitingCall& call : kWaitingCalls) {
         SCOPED_TRACE(call.name);
         const ConnectionPtr connection = Connect(true, kLongReadTimeout);
         const unsigned long session = mysql_thread_id(connection.get());
