@@ -10,7 +10,7 @@
 namespace {
 
 // Two paths; a bigger file is not ours to read or to replace.
-constexpr std::uint64_t kMaxSettingsFileSize = 64 * 1024;
+constexpr std::uint64_t kMaxSettingsFileSize = std::uint64_t{64} * 1024;
 // Another Korvander holds the file only for the moment of a load or a save.
 constexpr auto kLockWait = std::chrono::seconds(2);
 constexpr int kLockRetryMs = 50;

@@ -116,7 +116,8 @@ protected:
             return false;
         }
         auto* notifier = qobject_cast<QSocketNotifier*>(target);
-        Connection* connection = notifier != nullptr ? Find(notifier->socket()) : nullptr;
+        Connection* connection =
+            notifier != nullptr ? Find(static_cast<int>(notifier->socket())) : nullptr;
         if (connection == nullptr) {
             return false;
         }

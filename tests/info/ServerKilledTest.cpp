@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,9 +79,8 @@ protected:
             std::string("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '") + kDb +
             "' AND ID <> CONNECTION_ID()");
         ASSERT_EQ(ids.size(), 1u);
-        const std::optional<std::string>& id = ids[0].at(0);
-        ASSERT_TRUE(id.has_value());
-        Server().Execute("KILL " + *id);
+        // A NULL id would make the statement fail, and with it the test.
+        Server().Execute("KILL " + ids[0].at(0).value_or("NULL"));
     }
 };
 

@@ -192,7 +192,7 @@ TEST_F(FilesTest, OpenFailsForWhatIsNoFile) {
 }
 
 TEST_F(FilesTest, ReadOnlyFolderRefusesTheOpenAndCreatesNothing) {
-    if (!m_scratch.MountTmpfs(64 * 1024)) {
+    if (!m_scratch.MountTmpfs(std::size_t{64} * 1024)) {
         GTEST_SKIP() << "cannot mount a tmpfs to make read-only: " << m_scratch.MountError();
     }
     WriteFile(m_file, "old\r\n");
@@ -207,7 +207,7 @@ TEST_F(FilesTest, ReadOnlyFolderRefusesTheOpenAndCreatesNothing) {
 }
 
 TEST_F(FilesTest, FullDiskThrowsAndKeepsTheOldFileWhole) {
-    if (!m_scratch.MountTmpfs(64 * 1024)) {
+    if (!m_scratch.MountTmpfs(std::size_t{64} * 1024)) {
         GTEST_SKIP() << "cannot mount a tiny tmpfs to fill: " << m_scratch.MountError();
     }
     const std::string old = "/usr/local/mysql/bin/mysqld\r\n/usr/local/mysql/bin/mysqladmin\r\n";
