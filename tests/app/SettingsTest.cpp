@@ -497,7 +497,7 @@ TEST_F(Settings, UnwritableFileStillCommitsTheDialogsPaths) {
         EXPECT_EQ(m_folder.Read(kFile), "old-server\r\nold-admin\r\n");
         EXPECT_STREQ(theApp.m_strServerPath, "changed");
     }
-    if (!m_folder.MountTmpfs(64 * 1024)) {
+    if (!m_folder.MountTmpfs(std::size_t{64} * 1024)) {
         GTEST_SKIP() << "needs root to mount a read-only tmpfs";
     }
     m_folder.Write(kFile, "ro-server\r\nro-admin\r\n");
@@ -536,13 +536,13 @@ TEST_F(Settings, APickedNameWithALineBreakRunsButIsNeverWritten) {
 // A full disk fails the write after the file was opened: one file-error box, the command
 // goes no further, and the old file is untouched.
 TEST_F(Settings, FullDiskShowsOneBoxAndKeepsTheOldFile) {
-    if (!m_folder.MountTmpfs(16 * 1024)) {
+    if (!m_folder.MountTmpfs(std::size_t{16} * 1024)) {
         GTEST_SKIP() << "needs root to mount a tiny tmpfs";
     }
     const std::string old = "/old/mysqld\r\n/old/mysqladmin\r\n";
     m_folder.Write(kFile, old);
     CPanelDlg dialog;
-    dialog.m_strServerPath = std::string(64 * 1024, 'x');
+    dialog.m_strServerPath = std::string(std::size_t{64} * 1024, 'x');
 
     MessageArgs args;
     EXPECT_TRUE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_START_SERVER, args));
