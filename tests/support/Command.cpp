@@ -17,6 +17,7 @@ namespace {
 
 std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
     std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
     for (const std::string& arg : argv) {
         pointers.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -144,7 +145,9 @@ std::string FindProgram(const std::string& configured, const std::string& name) 
     std::istringstream dirs(std::string(path ? path : "") + ":/usr/sbin:/usr/local/sbin:/sbin");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
-        std::string candidate = dir + "/" + name;
+        std::string candidate = dir;
+        candidate += "/";
+        candidate += name;
         if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }

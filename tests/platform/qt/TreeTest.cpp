@@ -204,6 +204,7 @@ TEST_F(TreeViewTest, NotificationsReachTheMapWithTheTreesIdAndTheirResult) {
     view->expand(Row(0));
     view->collapse(Row(0));
     std::vector<int> codes;
+    codes.reserve(dialog.notifications.size());
     for (const NMHDR& header : dialog.notifications) {
         codes.push_back(header.code);
         EXPECT_EQ(header.idFrom, std::uintptr_t{IDC_TREE});
