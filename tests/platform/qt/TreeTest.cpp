@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 
 #include "LayerTestDialog.h"
 #include "Widgets.h"
@@ -229,11 +230,8 @@ TEST_F(TreeViewTest, ClicksAndDoubleClicksAreNotified) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
     dialog.notifications.clear();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
-    std::vector<int> codes;
-    for (const NMHDR& header : dialog.notifications) {
-        codes.push_back(header.code);
-    }
-    EXPECT_NE(std::find(codes.begin(), codes.end(), NM_DBLCLK), codes.end());
+    EXPECT_TRUE(std::any_of(dialog.notifications.begin(), dialog.notifications.end(),
+                            [](const NMHDR& header) { return header.code == NM_DBLCLK; }));
 
     dialog.notifications.clear();
     QTest::qWait(QApplication::doubleClickInterval() + 50);  // not part of a double click
