@@ -8,7 +8,7 @@
 #include "app/PanelApp.h"
 #include "app/Paths.h"
 #include "app/ServerProbe.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/Process.h"
 #include "platform/Wait.h"
 #include "platform/WaitNotice.h"

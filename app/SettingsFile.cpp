@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/Files.h"
 #include "platform/Wait.h"
 

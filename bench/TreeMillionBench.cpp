@@ -30,7 +30,7 @@
 
 #include "ProcStatus.h"
 #include "app/PanelApp.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"
 

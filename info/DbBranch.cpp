@@ -8,7 +8,7 @@
 #include "info/TableScan.h"
 #include "info/TableText.h"
 #include "info/WaitingCalls.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "ui/PanelDlg.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // One message box per failed client-library call, with the text of info/ErrorText.h.
 #include "info/ErrorText.h"
-#include "platform/Wait.h"
+#include "platform/Command.h"
 #include "platform/WinApp.h"
 #include "ui/PanelDlg.h"
 

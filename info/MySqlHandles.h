@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/Wait.h"
+#include "platform/Command.h"
 
 struct ResultDeleter {
     void operator()(MYSQL_RES* result) const { mysql_free_result(result); }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "info/TreeBuilder.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/String.h"
 
 namespace {

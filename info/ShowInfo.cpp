@@ -5,8 +5,7 @@
 #include "app/PanelApp.h"
 #include "info/MySqlHandles.h"
 #include "info/WaitingCalls.h"
-#include "platform/Busy.h"
-#include "platform/Wait.h"
+#include "platform/Command.h"
 #include "platform/WinApp.h"
 #include "ui/PanelDlg.h"
 

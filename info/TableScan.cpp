@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "info/WaitingCalls.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 
 TableScan ScanRows(MYSQL* connection, MYSQL_RES* result) {
     TableScan scan;

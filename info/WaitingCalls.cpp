@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include "platform/Command.h"
 #include "platform/Descriptor.h"
 #include "platform/Wait.h"
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Command.h"
 #include "platform/Descriptor.h"
 #include "platform/Wait.h"
 

@@ -5,23 +5,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <exception>
 #include <thread>
 
+#include "platform/Command.h"
 #include "platform/Descriptor.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// As short as the hook's own interval (platform/qt/Busy.cpp), so a wait never makes it late.
+// As short as the hook's own interval (platform/qt/Command.cpp), so a wait never makes it late.
 constexpr int kSliceMs = 10;
 
 WaitIdleHook g_idleHook = nullptr;
-std::atomic<bool> g_leaveRequested = false;
 
 // The next slice: the hook's interval while there is a hook, else all the time that is left.
 int SliceMs(int timeoutMs, Clock::time_point deadline) {
@@ -41,18 +40,6 @@ int SliceMs(int timeoutMs, Clock::time_point deadline) {
 
 void SetWaitIdleHook(WaitIdleHook hook) {
     g_idleHook = hook;
-}
-
-void RequestLeave() {
-    g_leaveRequested = true;
-}
-
-bool LeaveRequested() {
-    return g_leaveRequested;
-}
-
-void ClearLeaveRequest() {
-    g_leaveRequested = false;
 }
 
 namespace {

@@ -4,7 +4,7 @@
 // window yet, or a test without one) these are plain blocking waits.
 //
 // A wait can also be left: once the user asks to leave the running command (Escape, the close
-// box, the end of the session; see platform/Busy.h), every wait returns at once until the
+// box, the end of the session; see platform/Command.h), every wait returns at once until the
 // command has ended. The command then checks LeaveRequested() and stops without reporting what
 // the cut wait broke.
 #pragma once
@@ -15,11 +15,6 @@
 // a long command runs. Null removes it.
 using WaitIdleHook = void (*)();
 void SetWaitIdleHook(WaitIdleHook hook);
-
-// Set by the window side when the running command is to be left; cleared when it has ended.
-void RequestLeave();
-bool LeaveRequested();
-void ClearLeaveRequest();
 
 // Waits until `fd` is ready for `events` (poll(2) flags) or `timeoutMs` has passed (negative:
 // no limit). Returns the ready flags, or 0 when the time ran out or the wait was left.

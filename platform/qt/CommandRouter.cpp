@@ -3,14 +3,14 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/WinApp.h"
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 #include "platform/qt/DialogBuilder.h"
 #include "platform/qt/DialogWidget.h"
 
 CommandRouter::CommandRouter(CDialog& dialog, DialogWidget* widget)
-    : m_dialog(dialog), m_widget(widget), m_openedWhileBusy(IsBusy()) {}
+    : m_dialog(dialog), m_widget(widget) {}
 
 void CommandRouter::Route(const BuiltDialog& built) {
     m_controls = built.controls;
@@ -31,11 +31,9 @@ QWidget* CommandRouter::Control(int id) const {
     return found == m_controls.end() ? nullptr : found->second;
 }
 
-// A press reaches here from a click, a key, a shortcut or an accessibility action alike (the
-// last without any input event the busy mode could hold off), so this is where a command that
-// would start inside a running one is dropped.
+// A command that would start inside a running one is dropped here (platform/Command.h).
 bool CommandRouter::HeldOff() const {
-    return IsBusy() && !m_openedWhileBusy;
+    return !MayStartCommand(static_cast<const QWidget*>(m_widget));
 }
 
 void CommandRouter::Command(UINT id) {
@@ -75,7 +73,7 @@ void CommandRouter::Help() {
         return;
     }
     MessageArgs args;
-    RunCommand([&] {
+    RunGuarded([&] {
         if (m_dialog.Dispatch(WM_COMMAND, 0, ID_HELP, args)) {
             return;
         }

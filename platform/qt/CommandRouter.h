@@ -50,7 +50,6 @@ private:
 
     std::map<int, QWidget*> m_controls;
     QPushButton* m_defaultButton = nullptr;
-    bool m_openedWhileBusy;
     bool m_undoingExpansion = false;
     QPaintEvent* m_paintEvent = nullptr;
 };

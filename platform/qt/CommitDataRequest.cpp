@@ -7,7 +7,7 @@
 #include <QSessionManager>
 #endif
 
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 #include "platform/qt/SessionEnd.h"
 #include "platform/qt/SessionManagerHold.h"
 
@@ -60,7 +60,7 @@ void WatchCommitDataRequests() {
     application->installEventFilter(new SessionDieWatch(application));
     QObject::connect(
         application, &QGuiApplication::commitDataRequest, application,
-        [](QSessionManager& manager) { RunCommand([&manager] { OnCommitDataRequest(manager); }); });
+        [](QSessionManager& manager) { RunGuarded([&manager] { OnCommitDataRequest(manager); }); });
 }
 
 #else

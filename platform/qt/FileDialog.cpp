@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/Command.h"
 #include "platform/qt/FileFilter.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/ScriptedAnswers.h"
@@ -47,6 +48,7 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char
       m_filter(filter ? filter : "") {}
 
 INT_PTR CFileDialog::DoModal() {
+    const BoxScope open;  // a command is under way while it shows
     if (const FileDialogAnswerer& answerer = CurrentFileDialogAnswerer()) {
         const FileDialogAnswer answer = answerer(FileDialogRequest{
             m_open != FALSE, m_defaultExt.str(), m_fileName.str(), m_flags, m_filter.str()});

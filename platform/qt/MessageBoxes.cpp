@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "platform/Command.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/ScriptedAnswers.h"
 
@@ -45,6 +46,7 @@ UINT CompleteMessageBoxType(UINT type) {
 }
 
 int ShowMessageBox(const char* caption, const char* text, UINT type) {
+    const BoxScope open;  // a command is under way while it shows
     if (const MessageBoxAnswerer& answerer = CurrentMessageBoxAnswerer()) {
         return answerer(MessageBoxRequest{caption ? caption : "", text ? text : "", type});
     }

@@ -1,16 +1,10 @@
 #include "platform/qt/SessionEnd.h"
 
 #include <QApplication>
-#include <QTimer>
-#include <QWidget>
 
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/Window.h"
-#include "platform/qt/CommandFailure.h"
-#include "platform/qt/CommitDataRequest.h"
-#include "platform/qt/DialogWidget.h"
-#include "platform/qt/SessionManagerHold.h"
-#include "platform/qt/StopSignals.h"
+#include "platform/qt/CommandGuard.h"
 #include "platform/qt/WindowHost.h"
 
 namespace {
@@ -20,18 +14,16 @@ bool g_stopPending = false;
 bool g_sessionEnded = false;
 
 void AnswerStopRequest() {
-    RunCommand([] {
-        if (CommandUnderWay()) {
-            RetryAfterCommand(&AnswerStopRequest);
-            return;
-        }
+    RunGuarded([] {
         g_stopPending = false;
         QueryEndSession();
     });
 }
 
-void OnStopSignal() {
-    RunCommand([] {
+}  // namespace
+
+void AnswerStopSignal() {
+    RunGuarded([] {
         if (CommandUnderWay()) {
             // A long command that allows it is ended now, so that the answer is not late.
             LeaveForEndOfSession();
@@ -41,42 +33,8 @@ void OnStopSignal() {
             return;
         }
         g_stopPending = true;
-        AnswerStopRequest();
+        RunWhenIdle(&AnswerStopRequest);
     });
-}
-
-}  // namespace
-
-bool CommandUnderWay() {
-    if (IsBusy() || g_asking) {
-        return true;
-    }
-    QWidget* modal = QApplication::activeModalWidget();
-    WindowHost* host = WindowHost::Newest();
-    return modal != nullptr && (host == nullptr || modal != host->Widget());
-}
-
-bool QuestionOpen() {
-    return g_asking;
-}
-
-void RetryAfterCommand(void (*task)()) {
-    constexpr int kLookAgainMs = 100;
-    if (IsBusy()) {
-        RunWhenIdle(task);
-    } else {
-        QTimer::singleShot(kLookAgainMs, QCoreApplication::instance(), task);
-    }
-}
-
-void InstallSessionEndHandling() {
-    static bool installed = false;
-    if (installed || QCoreApplication::instance() == nullptr) {
-        return;
-    }
-    installed = WatchStopSignals(&OnStopSignal);
-    HoldSessionManagerDuringCommands();
-    WatchCommitDataRequests();
 }
 
 bool QueryEndSession() {
@@ -93,10 +51,12 @@ bool QueryEndSession() {
     }
     g_asking = true;
     LRESULT answer = TRUE;
-    MessageArgs args;
-    DispatchCommand(host->Dialog(), WM_QUERYENDSESSION, 0, 0, args, &answer);
+    {
+        const BoxScope question;  // what arrives meanwhile waits for the answer
+        MessageArgs args;
+        DispatchCommand(host->Dialog(), WM_QUERYENDSESSION, 0, 0, args, &answer);
+    }
     g_asking = false;
-    ReadHeldConnections();
     if (answer == FALSE) {
         return false;
     }

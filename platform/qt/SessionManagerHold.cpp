@@ -1,6 +1,6 @@
 #include "platform/qt/SessionManagerHold.h"
 
-#include "platform/qt/SessionEnd.h"
+#include "platform/Command.h"
 
 #ifdef KV_HAVE_ICE
 
@@ -17,8 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Busy.h"
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 
 // Last: the X headers define Bool and Status as macros.
 #include <X11/ICE/ICElib.h>
@@ -138,13 +137,11 @@ protected:
         }
         if (next == NextMessage::logOut) {
             // A long command that allows it is ended now: the session manager will not wait.
-            RunCommand([] { LeaveForEndOfSession(); });
+            RunGuarded([] { LeaveForEndOfSession(); });
         }
         notifier->setEnabled(false);
         g_heldNotifiers.emplace_back(notifier);
-        if (!QuestionOpen()) {
-            RetryAfterCommand(&ReadHeldConnectionsTask);
-        }
+        RunWhenIdle(&ReadHeldConnectionsTask);
         return true;
     }
 };
@@ -163,7 +160,7 @@ void ReadHeldConnections() {
         return;
     }
     if (CommandUnderWay()) {
-        RetryAfterCommand(&ReadHeldConnectionsTask);
+        RunWhenIdle(&ReadHeldConnectionsTask);
         return;
     }
     for (const QPointer<QSocketNotifier>& notifier : std::exchange(g_heldNotifiers, {})) {

@@ -26,7 +26,7 @@
 void HoldSessionManagerDuringCommands();
 
 // Lets the connections held during a command be read again; while a command is still under
-// way, once it has ended.
+// way, once it has ended (platform/Command.h RunWhenIdle).
 void ReadHeldConnections();
 
 enum class SaveRequest {

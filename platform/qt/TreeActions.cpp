@@ -10,17 +10,17 @@
 #include <QTreeView>
 #include <functional>
 
-#include "platform/Busy.h"
-#include "platform/qt/CommandFailure.h"
+#include "platform/Command.h"
+#include "platform/qt/CommandGuard.h"
 #include "platform/qt/TreeModel.h"
 
 namespace {
 
 // Like the dialog's commands, a tree action starts inside no other command: a press that
 // reaches it while one runs (an assistive technology's, which no input filter sees) is dropped.
-void RunAction(const std::function<void()>& action) {
-    if (!IsBusy()) {
-        RunCommand(action);
+void RunAction(const QWidget* view, const std::function<void()>& action) {
+    if (MayStartCommand(view->window())) {
+        RunGuarded(action);
     }
 }
 
@@ -66,7 +66,7 @@ QAction* TreeActions::AddAction(const char* name, const QString& text,
 }
 
 void TreeActions::Copy() {
-    RunAction([this] {
+    RunAction(m_view, [this] {
         const QModelIndex item = SelectedItem(m_view);
         auto* model = qobject_cast<TreeModel*>(m_view->model());
         if (item.isValid() && model) {
@@ -79,7 +79,7 @@ void TreeActions::Copy() {
 // the clipboard then shares, while the window goes on painting. Escape or the close box
 // leave it and the clipboard keeps what it had.
 void TreeActions::CopyWithContents() {
-    RunAction([this] {
+    RunAction(m_view, [this] {
         const QModelIndex item = SelectedItem(m_view);
         auto* model = qobject_cast<TreeModel*>(m_view->model());
         if (!item.isValid() || model == nullptr) {
@@ -96,21 +96,21 @@ void TreeActions::CopyWithContents() {
 // The view's own expand and collapse signals would each reach the dialog as notifications;
 // for the whole tree at once they are held back, which also keeps a million items quick.
 void TreeActions::ExpandAll() {
-    RunAction([this] {
+    RunAction(m_view, [this] {
         const QSignalBlocker quiet(m_view);
         m_view->expandAll();
     });
 }
 
 void TreeActions::CollapseAll() {
-    RunAction([this] {
+    RunAction(m_view, [this] {
         const QSignalBlocker quiet(m_view);
         m_view->collapseAll();
     });
 }
 
 void TreeActions::ShowMenu(QPoint viewportPosition) {
-    RunAction([this, viewportPosition] {
+    RunAction(m_view, [this, viewportPosition] {
         const bool onItem = SelectedItem(m_view).isValid();
         m_copy->setEnabled(onItem);
         m_copyWithContents->setEnabled(onItem);
@@ -138,7 +138,7 @@ bool TreeActions::eventFilter(QObject* watched, QEvent* event) {
         const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
             (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
-            RunAction([this] { ShowMenu(KeyboardMenuPosition()); });
+            RunAction(m_view, [this] { ShowMenu(KeyboardMenuPosition()); });
             return true;
         }
     }

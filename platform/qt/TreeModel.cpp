@@ -8,7 +8,7 @@
 
 #include "platform/TreeCtrl.h"
 #include "platform/qt/Attachment.h"
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 #include "platform/qt/TreeActions.h"
 #include "platform/qt/TreeText.h"
 
@@ -40,7 +40,7 @@ void TreeModel::ItemsAppended() {
     // The view's answer to the news runs from the event loop, outside the command that added
     // the items: a failure there is a command of its own.
     QMetaObject::invokeMethod(
-        this, [this] { RunCommand([this] { Publish(); }); }, Qt::QueuedConnection);
+        this, [this] { RunGuarded([this] { Publish(); }); }, Qt::QueuedConnection);
     m_publishQueued = true;
 }
 
@@ -168,7 +168,7 @@ bool TreeModel::StartsWith(TreeStore::ItemId id, const QString& prefix,
 QModelIndexList TreeModel::match(const QModelIndex& start, int role, const QVariant& value,
                                  int hits, Qt::MatchFlags flags) const {
     QModelIndexList found;
-    RunCommand([&] {
+    RunGuarded([&] {
         const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
         if (m_store == nullptr || role != Qt::DisplayRole || kind != Qt::MatchStartsWith ||
             (flags & Qt::MatchRecursive) || value.metaType() != QMetaType::fromType<QString>() ||

@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Busy.h"
-#include "platform/Wait.h"
+#include "platform/Command.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "platform/Wait.h"
+#include "platform/Command.h"
 #include "platform/qt/QtText.h"
 
 namespace {

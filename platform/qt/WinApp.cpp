@@ -4,24 +4,13 @@
 #include <QWidget>
 
 #include "platform/qt/AppTitle.h"
-#include "platform/qt/CommandFailure.h"
 #include "platform/qt/HelpWindow.h"
 #include "platform/qt/IconData.h"
 #include "platform/qt/MessageBoxes.h"
-#include "platform/qt/SessionEnd.h"
 
 namespace {
 
 CWinApp* g_app = nullptr;
-
-bool AnyWindowVisible() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -75,23 +64,4 @@ HICON CWinApp::LoadIcon(UINT resourceId) const {
 
 void CWinApp::OnHelp() {
     ShowHelpWindow(m_pszAppName);
-}
-
-int CWinApp::Run(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLocal8Bit(m_pszAppName));
-    InstallSessionEndHandling();
-    int status = 0;
-    // Outside a command (the settings read while the dialog is made, say) a failure stops the
-    // program.
-    const bool ran = RunOutsideCommands(*this, [&] {
-        if (InitInstance() && AnyWindowVisible()) {
-            // An application that keeps windows of its own runs until the last one closes.
-            application.exec();
-        }
-        // After the end of the session was agreed to, the exit routine would only ask again
-        // what the user has just answered (and, when a stop failed, ask it twice).
-        status = SessionHasEnded() ? CWinApp::ExitInstance() : ExitInstance();
-    });
-    return ran ? status : 1;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 #include "platform/qt/DialogBuilder.h"
 #include "platform/qt/DialogWidget.h"
 #include "platform/qt/IconData.h"
@@ -65,7 +65,7 @@ WindowHost* WindowHost::Newest() {
 
 void WindowHost::InitDialog() {
     BOOL focusFirst = TRUE;
-    RunCommand([&] { focusFirst = m_dialog.OnInitDialog(); });
+    RunGuarded([&] { focusFirst = m_dialog.OnInitDialog(); });
     if (!focusFirst || m_ended) {
         return;
     }

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void Post(std::function<void()> task) {
         return;
     }
     QMetaObject::invokeMethod(
-        g_receiver, [task = std::move(task)] { RunCommand(task); }, Qt::QueuedConnection);
+        g_receiver, [task = std::move(task)] { RunGuarded(task); }, Qt::QueuedConnection);
 }
 
 }  // namespace

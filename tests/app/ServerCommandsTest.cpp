@@ -13,10 +13,10 @@
 
 #include "PanelDialogFixture.h"
 #include "SilentSocket.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/ScriptedAnswers.h"
 #include "platform/qt/DialogTestAccess.h"
-#include "platform/qt/SessionEnd.h"
+#include "platform/qt/SessionEndSources.h"
 #include "ui/PanelDlg.h"
 
 namespace {

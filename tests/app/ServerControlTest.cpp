@@ -23,7 +23,7 @@
 #include "SilentSocket.h"
 #include "TestServer.h"
 #include "app/ServerProbe.h"
-#include "platform/qt/SessionEnd.h"
+#include "platform/qt/SessionEndSources.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "ScratchFolder.h"
 #include "Wait.h"
 #include "app/SettingsFile.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/ScriptedAnswers.h"
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 #include "ui/PanelDlg.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"
 

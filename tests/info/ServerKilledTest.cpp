@@ -12,7 +12,7 @@
 #include "DisturbedRefresh.h"
 #include "PanelFixture.h"
 #include "RecordedBoxes.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/qt/DialogTestAccess.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "TestServer.h"
 #include "UserPresses.h"
 #include "Wait.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/qt/DialogTestAccess.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "Wait.h"
 #include "info/MySqlHandles.h"
 #include "info/TableScan.h"
+#include "platform/Command.h"
 #include "platform/Wait.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "CaseNames.h"
 #include "ProcessTable.h"
 #include "ScratchFolder.h"
+#include "platform/Command.h"
 #include "platform/Wait.h"
 
 namespace fs = std::filesystem;

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Command.h"
+
 namespace {
 
 int g_idleCalls = 0;

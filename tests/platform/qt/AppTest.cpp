@@ -13,13 +13,14 @@
 
 #include "LayerTestDialog.h"
 #include "RecordedBoxes.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/FileDialog.h"
 #include "platform/ScriptedAnswers.h"
 #include "platform/Wait.h"
 #include "platform/WinApp.h"
 #include "platform/qt/FileFilter.h"
 #include "platform/qt/SessionEnd.h"
+#include "platform/qt/SessionEndSources.h"
 #include "platform/qt/WindowHost.h"
 
 // The layer finds the program's application object as it finds the real program's.

@@ -13,7 +13,7 @@
 
 #include "LayerTestDialog.h"
 #include "Widgets.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "RecordedBoxes.h"
 #include "platform/Files.h"
 #include "platform/WinApp.h"
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 
 namespace {
 

@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "LayerTestDialog.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 #include "platform/Wait.h"
 #include "platform/WinApp.h"
 #include "platform/qt/SessionEnd.h"
+#include "platform/qt/SessionEndSources.h"
 #include "platform/qt/SessionManagerHold.h"
 
 extern char** environ;

@@ -21,7 +21,7 @@
 #include "LayerTestDialog.h"
 #include "RecordedBoxes.h"
 #include "Widgets.h"
-#include "platform/Busy.h"
+#include "platform/Command.h"
 
 namespace {
 

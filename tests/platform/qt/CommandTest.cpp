@@ -1,5 +1,5 @@
-// The busy state of a long command, on real widgets.
-#include "platform/Busy.h"
+// A command's life on real widgets: the busy state, leaving it, and what waits for its end.
+#include "platform/Command.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "UserPresses.h"
-#include "platform/Wait.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "RecordedBoxes.h"
 #include "platform/Files.h"
 #include "platform/WinApp.h"
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST_P(Failure, ShowsOneBoxAndStopsTheWork) {
     if (c.outsideCommands) {
         EXPECT_FALSE(RunOutsideCommands(app, work));
     } else {
-        EXPECT_FALSE(RunCommand(work));
+        EXPECT_FALSE(RunGuarded(work));
     }
 
     EXPECT_FALSE(wentOn);
@@ -80,7 +80,7 @@ TEST(FailureFree, WorkThatSucceedsShowsNothing) {
     CWinApp app("Tester");
     RecordedBoxes boxes;
     int runs = 0;
-    EXPECT_TRUE(RunCommand([&] { ++runs; }));
+    EXPECT_TRUE(RunGuarded([&] { ++runs; }));
     EXPECT_TRUE(RunOutsideCommands(app, [&] { ++runs; }));
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -90,7 +90,7 @@ TEST(FailureFree, WorkThatSucceedsShowsNothing) {
 TEST(FailureReport, ABoxThatFailsInTurnEndsOnlyTheCommand) {
     SetMessageBoxAnswerer([](const MessageBoxRequest&) -> int { throw std::bad_alloc(); });
     bool ran = true;
-    EXPECT_NO_THROW(ran = RunCommand([] { throw std::bad_alloc(); }));
+    EXPECT_NO_THROW(ran = RunGuarded([] { throw std::bad_alloc(); }));
     EXPECT_FALSE(ran);
 }
 

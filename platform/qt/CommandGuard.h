@@ -13,7 +13,7 @@ class CWinApp;
 // own actions): a CFileException shows the platform's file report, any other exception one
 // box saying that the command could not be completed (running out of memory included). The
 // command goes no further; the program goes on. True when the command ran to its end.
-bool RunCommand(const std::function<void()>& command);
+bool RunGuarded(const std::function<void()>& command);
 
 // For Qt's calls into our code where no box may open (painting, a model answering its view):
 // the caller catches, answers as best it can, and hands the failure here. It is reported as a

@@ -1,4 +1,4 @@
-#include "platform/Busy.h"
+#include "platform/Command.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -59,6 +60,12 @@ public:
         for (int i = 0; i < m_arrowCursors; ++i) {
             QApplication::restoreOverrideCursor();
         }
+    }
+
+    // Whether `window` was open when the command began.
+    bool Blocks(const QWidget* window) const {
+        return std::any_of(m_blocked.begin(), m_blocked.end(),
+                           [window](const QPointer<QWidget>& w) { return w.data() == window; });
     }
 
     // A close the user asked for while the command could be left, to carry out at its end.
@@ -119,16 +126,17 @@ private:
     int m_arrowCursors = 0;
 };
 
-struct BusyState {
+struct CommandState {
     int depth = 0;
+    int boxes = 0;
     Leaving leaving = Leaving::never;
     Clock::time_point lastPump;
     InputBlocker* blocker = nullptr;
     std::vector<std::function<void()>> deferred;
 };
 
-BusyState& State() {
-    static BusyState state;
+CommandState& State() {
+    static CommandState state;
     return state;
 }
 
@@ -156,7 +164,7 @@ void RunAfterCommand(std::function<void()> work) {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
 }
 
-void Begin(BusyState& state) {
+void Begin(CommandState& state) {
     state.lastPump = Clock::now();
     if (HaveWidgets()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -165,16 +173,9 @@ void Begin(BusyState& state) {
     SetWaitIdleHook(&KeepWindowAlive);
 }
 
-void End(BusyState& state) {
-    SetWaitIdleHook(nullptr);
-    ClearLeaveRequest();
-    QPointer<QWidget> closeAfter;
-    if (state.blocker != nullptr) {
-        closeAfter = state.blocker->m_closeAfter;
-        delete state.blocker;
-        state.blocker = nullptr;
-        QApplication::restoreOverrideCursor();
-    }
+// Each deferred task looks again when its turn comes: a box may still be open, or an earlier
+// task may have opened one.
+void RunDeferred(CommandState& state, QPointer<QWidget> closeAfter = nullptr) {
     std::vector<std::function<void()>> tasks = std::exchange(state.deferred, {});
     if (closeAfter == nullptr && tasks.empty()) {
         return;
@@ -184,15 +185,28 @@ void End(BusyState& state) {
             closeAfter->close();
         }
         for (const std::function<void()>& task : tasks) {
-            task();
+            RunWhenIdle(task);
         }
     });
+}
+
+void End(CommandState& state) {
+    SetWaitIdleHook(nullptr);
+    ClearLeaveRequest();
+    QPointer<QWidget> closeAfter;
+    if (state.blocker != nullptr) {
+        closeAfter = state.blocker->m_closeAfter;
+        delete state.blocker;
+        state.blocker = nullptr;
+        QApplication::restoreOverrideCursor();
+    }
+    RunDeferred(state, closeAfter);
 }
 
 }  // namespace
 
 BusyScope::BusyScope(Leaving leaving) : m_outerLeaving(State().leaving) {
-    BusyState& state = State();
+    CommandState& state = State();
     state.leaving = leaving;
     if (state.depth++ == 0) {
         Begin(state);
@@ -200,7 +214,7 @@ BusyScope::BusyScope(Leaving leaving) : m_outerLeaving(State().leaving) {
 }
 
 BusyScope::~BusyScope() {
-    BusyState& state = State();
+    CommandState& state = State();
     state.leaving = m_outerLeaving;
     if (--state.depth == 0) {
         End(state);
@@ -208,7 +222,7 @@ BusyScope::~BusyScope() {
 }
 
 void KeepWindowAlive() {
-    BusyState& state = State();
+    CommandState& state = State();
     if (state.depth == 0) {
         return;
     }
@@ -232,8 +246,31 @@ bool LeaveForEndOfSession() {
     return true;
 }
 
+BoxScope::BoxScope() {
+    ++State().boxes;
+}
+
+BoxScope::~BoxScope() {
+    CommandState& state = State();
+    if (--state.boxes == 0 && state.depth == 0) {
+        RunDeferred(state);
+    }
+}
+
+bool CommandUnderWay() {
+    return IsBusy() || State().boxes > 0;
+}
+
+bool MayStartCommand(const void* window) {
+    const CommandState& state = State();
+    if (state.depth == 0) {
+        return true;
+    }
+    return state.blocker != nullptr && !state.blocker->Blocks(static_cast<const QWidget*>(window));
+}
+
 void RunWhenIdle(std::function<void()> task) {
-    if (!IsBusy()) {
+    if (!CommandUnderWay()) {
         task();
         return;
     }

@@ -1,4 +1,4 @@
-#include "platform/qt/CommandFailure.h"
+#include "platform/qt/CommandGuard.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -38,7 +38,7 @@ bool Reported(const std::function<void()>& work, Report&& report) {
 
 }  // namespace
 
-bool RunCommand(const std::function<void()>& command) {
+bool RunGuarded(const std::function<void()>& command) {
     return Reported(command, [](const CString& what, bool fileError) {
         if (fileError) {
             AfxMessageBox(what, MB_OK | MB_ICONEXCLAMATION);
@@ -58,7 +58,7 @@ void ReportLater(std::exception_ptr failure) {
     try {
         QTimer::singleShot(0, QCoreApplication::instance(), [failure] {
             waiting = false;
-            RunCommand([&failure] { std::rethrow_exception(failure); });
+            RunGuarded([&failure] { std::rethrow_exception(failure); });
         });
         waiting = true;
     } catch (...) {
@@ -69,7 +69,7 @@ void ReportLater(std::exception_ptr failure) {
 bool DispatchCommand(CCmdTarget& target, UINT message, int code, UINT id, MessageArgs& args,
                      LRESULT* handlerResult) {
     bool handled = true;
-    RunCommand([&] { handled = target.Dispatch(message, code, id, args, handlerResult); });
+    RunGuarded([&] { handled = target.Dispatch(message, code, id, args, handlerResult); });
     return handled;
 }
 

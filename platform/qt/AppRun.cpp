@@ -1,0 +1,41 @@
+// The application's run, from its start to its end: apart from the rest of CWinApp, since
+// the end of the session decides how it ends.
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/WinApp.h"
+#include "platform/qt/CommandGuard.h"
+#include "platform/qt/SessionEnd.h"
+#include "platform/qt/SessionEndSources.h"
+
+namespace {
+
+bool AnyWindowVisible() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int CWinApp::Run(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLocal8Bit(m_pszAppName));
+    InstallSessionEndHandling();
+    int status = 0;
+    // Outside a command (the settings read while the dialog is made, say) a failure stops the
+    // program.
+    const bool ran = RunOutsideCommands(*this, [&] {
+        if (InitInstance() && AnyWindowVisible()) {
+            // An application that keeps windows of its own runs until the last one closes.
+            application.exec();
+        }
+        // After the end of the session was agreed to, the exit routine would only ask again
+        // what the user has just answered (and, when a stop failed, ask it twice).
+        status = SessionHasEnded() ? CWinApp::ExitInstance() : ExitInstance();
+    });
+    return ran ? status : 1;
+}
