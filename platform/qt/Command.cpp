@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 // two calls and the time the system gives to other programs come on top, and the window must
 // still repaint within 50 ms; handling no events costs a few microseconds.
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+// After a command left by Escape, a second press within this time belongs to the same leave;
+// a held key's repeats (which begin after up to 660 ms on X) to the longer one.
+constexpr auto kSecondEscape = std::chrono::milliseconds(500);
+constexpr auto kEscapeRepeat = std::chrono::milliseconds(1000);
 
 // What the user does to a window, as opposed to what the program or the system does to it.
 bool IsUserInput(const QEvent* event) {
@@ -68,8 +73,12 @@ public:
                            [window](const QPointer<QWidget>& w) { return w.data() == window; });
     }
 
+    std::vector<QPointer<QWidget>> BlockedWindows() const { return m_blocked; }
+
     // A close the user asked for while the command could be left, to carry out at its end.
     QPointer<QWidget> m_closeAfter;
+    // The last Escape that left the command or came after it had been left.
+    std::optional<Clock::time_point> m_lastEscape;
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -77,6 +86,9 @@ protected:
             QWidget* blocked = BlockedWindow(target);
             if (blocked != nullptr && (IsEscape(event) || event->type() == QEvent::Close)) {
                 Leave(blocked, event->type() == QEvent::Close);
+                if (IsEscape(event) && LeaveRequested()) {
+                    m_lastEscape = Clock::now();
+                }
             }
             return blocked != nullptr;
         }
@@ -124,6 +136,51 @@ private:
 
     std::vector<QPointer<QWidget>> m_blocked;
     int m_arrowCursors = 0;
+};
+
+// After a command that Escape left: a second Escape that follows at once (a double press, or
+// the key held down) is part of the same leave. Reaching the now idle dialog, it would close it,
+// and the exit's question would follow with OK as its default.
+class EscapeGrace : public QObject {
+public:
+    EscapeGrace(std::vector<QPointer<QWidget>> windows, Clock::time_point lastEscape)
+        : QObject(qApp), m_windows(std::move(windows)), m_lastEscape(lastEscape) {
+        qApp->installEventFilter(this);
+        m_end.setSingleShot(true);
+        connect(&m_end, &QTimer::timeout, this, &QObject::deleteLater);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            m_lastEscape + kEscapeRepeat - Clock::now());
+        m_end.start(std::max<std::chrono::milliseconds>(left, {}));
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!IsEscape(event) || !ToOneOfTheWindows(target)) {
+            return false;
+        }
+        const bool repeat = static_cast<const QKeyEvent*>(event)->isAutoRepeat();
+        const Clock::time_point now = Clock::now();
+        if (now - m_lastEscape >= (repeat ? kEscapeRepeat : kSecondEscape)) {
+            return false;
+        }
+        if (repeat) {
+            m_lastEscape = now;  // the key is still down: only its release ends the leave
+            m_end.start(kEscapeRepeat);
+        }
+        return true;
+    }
+
+private:
+    bool ToOneOfTheWindows(QObject* target) const {
+        auto* widget = qobject_cast<QWidget*>(target);
+        return widget != nullptr &&
+               std::any_of(m_windows.begin(), m_windows.end(),
+                           [widget](const QPointer<QWidget>& w) { return w == widget->window(); });
+    }
+
+    std::vector<QPointer<QWidget>> m_windows;
+    Clock::time_point m_lastEscape;
+    QTimer m_end;
 };
 
 struct CommandState {
@@ -196,6 +253,9 @@ void End(CommandState& state) {
     QPointer<QWidget> closeAfter;
     if (state.blocker != nullptr) {
         closeAfter = state.blocker->m_closeAfter;
+        if (state.blocker->m_lastEscape) {
+            new EscapeGrace(state.blocker->BlockedWindows(), *state.blocker->m_lastEscape);
+        }
         delete state.blocker;
         state.blocker = nullptr;
         QApplication::restoreOverrideCursor();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,7 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "LayerTestDialog.h"
 #include "UserPresses.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -175,5 +178,54 @@ TEST(Busy, OnlyACommandThatAllowsItIsLeftForTheEndOfTheSession) {
     }
     EXPECT_FALSE(LeaveRequested());
 }
+
+// Escape leaves a refresh; a second Escape that follows at once (a double press, or the key
+// held down) belongs to the same leave. Reaching the now idle dialog it would close it, and the
+// exit's question would follow with OK as its default.
+struct SecondEscapeCase {
+    const char* name;
+    int afterMs;  // after the first press
+    bool autoRepeat;
+    bool closes;
+};
+
+void PrintTo(const SecondEscapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SecondEscape : public OpenDialogTest,
+                     public ::testing::WithParamInterface<SecondEscapeCase> {};
+
+TEST_P(SecondEscape, AfterARefreshLeftByEscape) {
+    using Clock = std::chrono::steady_clock;
+    const SecondEscapeCase& c = GetParam();
+    Clock::time_point firstPress;
+    {
+        BusyScope refresh(Leaving::byUserOrEndOfSession);
+        QTimer::singleShot(0, Window(), [&] {
+            firstPress = Clock::now();
+            PressEscape(*Window());
+        });
+        for (int slice = 0; slice < 1000 && !LeaveRequested(); ++slice) {
+            WaitMilliseconds(5);  // the refresh's wait, which the press leaves
+        }
+        ASSERT_TRUE(LeaveRequested());
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Clock::now() - firstPress >= std::chrono::milliseconds(c.afterMs); }));
+    QKeyEvent second(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), c.autoRepeat);
+    QApplication::sendEvent(Window(), &second);
+    bool sentinel = false;
+    QTimer::singleShot(0, [&] { sentinel = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }));
+    EXPECT_EQ(DialogTestAccess::EndCode(dialog).has_value(), c.closes);
+    EXPECT_EQ(dialog.cancelCalls, c.closes ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, SecondEscape,
+                         ::testing::Values(SecondEscapeCase{"DoublePress", 80, false, false},
+                                           SecondEscapeCase{"HeldKey", 600, true, false},
+                                           SecondEscapeCase{"ALaterPressCloses", 600, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
