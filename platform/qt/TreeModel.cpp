@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/TreeCtrl.h"
-#include "platform/qt/Attachment.h"
 #include "platform/qt/CommandFailure.h"
 #include "platform/qt/TreeActions.h"
 #include "platform/qt/TreeText.h"
@@ -23,7 +22,7 @@ TreeModel::~TreeModel() {
     }
 }
 
-void TreeModel::Detach() {
+void TreeModel::StoreGoing() {
     beginResetModel();
     if (m_store && m_store->Observer() == this) {
         m_store->SetObserver(nullptr);
@@ -216,11 +215,6 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
     // Without this a view expanding everything keeps an entry for every leaf as well; a later
     // burst that gives the item children is published as a layout change, which asks again.
     return hasChildren(index) ? flags : flags | Qt::ItemNeverHasChildren;
-}
-
-TreeModel* ModelOf(const CTreeCtrl& control) {
-    auto* view = qobject_cast<QTreeView*>(WidgetOf(&control));
-    return view ? qobject_cast<TreeModel*>(view->model()) : nullptr;
 }
 
 void ShowTreeInView(CTreeCtrl& control, QTreeView* view) {

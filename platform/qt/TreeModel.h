@@ -18,8 +18,6 @@ public:
     TreeModel(TreeStore& store, QObject* parent);
     ~TreeModel() override;
 
-    // The store is going away: show nothing from now on.
-    void Detach();
     // Brings the view up to date now rather than from the event loop.
     void Publish();
 
@@ -47,6 +45,8 @@ private:
     void ItemsAppended() override;
     void AboutToClear() override;
     void Cleared() override;
+    // The store is going away: show nothing from now on.
+    void StoreGoing() override;
 
     TreeStore::ItemId IdOf(const QModelIndex& index) const;
     std::size_t ShownChildren(TreeStore::ItemId id) const {
@@ -64,5 +64,3 @@ private:
 
 // Shows the control's items in the view (DDX_Control of a tree).
 void ShowTreeInView(CTreeCtrl& control, QTreeView* view);
-// The model showing the control's items, if it is attached to a view.
-TreeModel* ModelOf(const CTreeCtrl& control);
