@@ -11,6 +11,7 @@
 #include "platform/Window.h"
 #include "platform/qt/Attachment.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/TreeActions.h"
 #include "platform/qt/TreeModel.h"
 #include "platform/qt/WindowHost.h"
 
@@ -52,6 +53,16 @@ CString Read(const QWidget* control) {
         return CString(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     return FromQt(text);
+}
+
+// The tree's items in its view, with the tree's own commands.
+void ShowTreeInView(CTreeCtrl& control, QTreeView* view) {
+    if (auto* old = qobject_cast<TreeModel*>(view->model())) {
+        view->setModel(nullptr);
+        delete old;
+    }
+    view->setModel(new TreeModel(control.Store(), view));
+    TreeActions::Install(view);
 }
 
 }  // namespace

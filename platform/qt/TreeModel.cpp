@@ -1,14 +1,11 @@
 #include "platform/qt/TreeModel.h"
 
-#include <QTreeView>
 #include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/TreeCtrl.h"
 #include "platform/qt/CommandFailure.h"
-#include "platform/qt/TreeActions.h"
 #include "platform/qt/TreeText.h"
 
 TreeModel::TreeModel(TreeStore& store, QObject* parent)
@@ -215,13 +212,4 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
     // Without this a view expanding everything keeps an entry for every leaf as well; a later
     // burst that gives the item children is published as a layout change, which asks again.
     return hasChildren(index) ? flags : flags | Qt::ItemNeverHasChildren;
-}
-
-void ShowTreeInView(CTreeCtrl& control, QTreeView* view) {
-    if (auto* old = qobject_cast<TreeModel*>(view->model())) {
-        view->setModel(nullptr);
-        delete old;
-    }
-    view->setModel(new TreeModel(control.Store(), view));
-    TreeActions::Install(view);
 }

@@ -8,9 +8,6 @@
 
 #include "platform/TreeStore.h"
 
-class CTreeCtrl;
-class QTreeView;
-
 class TreeModel : public QAbstractItemModel, private TreeStoreObserver {
     Q_OBJECT
 
@@ -61,6 +58,3 @@ private:
     bool m_publishQueued = false;
     mutable bool m_dataFailed = false;  // reported once per filling of the tree
 };
-
-// Shows the control's items in the view (DDX_Control of a tree).
-void ShowTreeInView(CTreeCtrl& control, QTreeView* view);
