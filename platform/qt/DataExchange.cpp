@@ -32,7 +32,7 @@ QWidget* FindControl(CDataExchange* dx, int id) {
 
 void Show(QWidget* control, const CString& value) {
     const QString text = ToQt(value);
-    control->setProperty(kShownBytes, QByteArray(value.c_str(), value.GetLength()));
+    control->setProperty(kShownBytes, ToQtBytes(value));
     control->setProperty(kShownText, text);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(text);
@@ -49,8 +49,7 @@ CString Read(const QWidget* control) {
         text = label->text();
     }
     if (text == control->property(kShownText).toString()) {
-        const QByteArray bytes = control->property(kShownBytes).toByteArray();
-        return CString(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return FromQtBytes(control->property(kShownBytes).toByteArray());
     }
     return FromQt(text);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/qt/CommandFailure.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/TreeText.h"
 
 TreeModel::TreeModel(TreeStore& store, QObject* parent)
@@ -119,8 +120,7 @@ QString TreeModel::Text(const QModelIndex& index) const {
     if (m_store == nullptr || !index.isValid()) {
         return {};
     }
-    const std::string_view text = m_store->Text(IdOf(index));
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return ToQt(m_store->Text(IdOf(index)));
 }
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
@@ -156,8 +156,7 @@ bool TreeModel::StartsWith(TreeStore::ItemId id, const QString& prefix,
     }
     // A UTF-16 unit never takes more than four bytes of a multibyte encoding.
     const std::size_t needed = std::min<std::size_t>(text.size(), 4 * std::size_t(prefix.size()));
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(needed))
-        .startsWith(prefix, cs);
+    return ToQt(text.substr(0, needed)).startsWith(prefix, cs);
 }
 
 // Typing reaches here from a key press, where a box may open.

@@ -8,6 +8,7 @@
 #include "platform/qt/HelpWindow.h"
 #include "platform/qt/IconData.h"
 #include "platform/qt/MessageBoxes.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/SessionEnd.h"
 
 namespace {
@@ -79,7 +80,7 @@ void CWinApp::OnHelp() {
 
 int CWinApp::Run(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLocal8Bit(m_pszAppName));
+    QApplication::setApplicationName(ToQt(m_pszAppName));
     InstallSessionEndHandling();
     int status = 0;
     // Outside a command (the settings read while the dialog is made, say) a failure stops the
