@@ -2,6 +2,7 @@
 #include "info/MySqlHandles.h"
 #include "info/ProcessRows.h"
 #include "info/WaitingCalls.h"
+#include "platform/Command.h"
 #include "ui/PanelDlg.h"
 
 void CPanelDlg::AddMySqlProcessToTree(MYSQL* connection, int level) {
@@ -10,5 +11,5 @@ void CPanelDlg::AddMySqlProcessToTree(MYSQL* connection, int level) {
         ShowMySqlError(connection, "AddMySqlProcessToTree", "retrieving process list", nullptr);
         return;
     }
-    AddProcessRows(m_treeBuilder, processes.get(), level);
+    AddProcessRows(m_treeBuilder, processes.get(), level, &KeepWindowAlive);
 }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "info/TreeBuilder.h"
-#include "platform/Command.h"
 #include "platform/String.h"
 
 namespace {
@@ -26,7 +25,7 @@ const char* ValueOrNull(const char* value) {
 
 }  // namespace
 
-void AddProcessRows(TreeBuilder& tree, MYSQL_RES* result, int level) {
+void AddProcessRows(TreeBuilder& tree, MYSQL_RES* result, int level, void (*afterEachRow)()) {
     const std::vector<const char*> names = ColumnNames(result);
     const unsigned int values = std::min(
         {mysql_num_fields(result), kMaxValuesPerProcess, static_cast<unsigned int>(names.size())});
@@ -39,6 +38,8 @@ void AddProcessRows(TreeBuilder& tree, MYSQL_RES* result, int level) {
             text.Format("%s:  %s", names[i], ValueOrNull(row[i]));
             tree.Add(text, level + 1, 0);
         }
-        KeepWindowAlive();
+        if (afterEachRow != nullptr) {
+            afterEachRow();
+        }
     }
 }

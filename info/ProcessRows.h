@@ -6,4 +6,6 @@
 
 class TreeBuilder;
 
-void AddProcessRows(TreeBuilder& tree, MYSQL_RES* result, int level);
+// `afterEachRow` (when given) runs once a row is written: the caller's way of keeping the
+// window alive through a long list, which leaves the writer knowing only the tree.
+void AddProcessRows(TreeBuilder& tree, MYSQL_RES* result, int level, void (*afterEachRow)());

@@ -14,6 +14,13 @@ TreeStore::TreeStore() {
     Reset();
 }
 
+// The view hears of it first, so that it never reads a store that has gone.
+TreeStore::~TreeStore() {
+    if (m_observer) {
+        m_observer->StoreGoing();
+    }
+}
+
 void TreeStore::Reset() {
     // Swapping with empty containers hands their blocks back; clear() would keep the deques' maps.
     decltype(m_items)().swap(m_items);

@@ -11,12 +11,16 @@
 #include <string_view>
 #include <vector>
 
+// What a view over the store hears; it knows nothing of windows, so the store can live
+// without them.
 class TreeStoreObserver {
 public:
     virtual ~TreeStoreObserver() = default;
     virtual void ItemsAppended() = 0;  // may be called per item: coalesce
     virtual void AboutToClear() = 0;
     virtual void Cleared() = 0;
+    // The store is being destroyed (still whole while this runs): forget it.
+    virtual void StoreGoing() = 0;
 };
 
 class TreeStore {
@@ -25,8 +29,12 @@ public:
     static constexpr ItemId kTop = 0;  // the invisible parent of the top-level items
 
     TreeStore();
+    ~TreeStore();
+    TreeStore(const TreeStore&) = delete;
+    TreeStore& operator=(const TreeStore&) = delete;
 
-    // An unknown parent counts as kTop. Returns kTop only when the store is full.
+    // An unknown parent counts as kTop. Returns kTop only when the store is full. When memory
+    // runs out it throws and leaves the store as it was.
     ItemId Append(ItemId parent, std::string_view text, bool childrenFlag);
     void Clear();
 

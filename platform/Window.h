@@ -13,6 +13,15 @@
 
 class WindowHost;  // layer private: the widgets behind a window
 
+// Layer private: what ties a window object to its widget, told when the object goes first.
+class WindowAttachment {
+public:
+    virtual void WindowGoing() = 0;
+
+protected:
+    ~WindowAttachment() = default;
+};
+
 class CWnd : public CCmdTarget {
 public:
     CWnd() = default;
@@ -39,6 +48,7 @@ protected:
 
 public:                      // layer internals
     void* m_hWnd = nullptr;  // the widget behind this window, when there is one
+    WindowAttachment* m_attachment = nullptr;
     friend class WindowHost;
 };
 

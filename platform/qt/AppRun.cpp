@@ -5,6 +5,7 @@
 
 #include "platform/WinApp.h"
 #include "platform/qt/CommandGuard.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/SessionEnd.h"
 #include "platform/qt/SessionEndSources.h"
 
@@ -23,7 +24,7 @@ bool AnyWindowVisible() {
 
 int CWinApp::Run(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLocal8Bit(m_pszAppName));
+    QApplication::setApplicationName(ToQt(m_pszAppName));
     InstallSessionEndHandling();
     int status = 0;
     // Outside a command (the settings read while the dialog is made, say) a failure stops the

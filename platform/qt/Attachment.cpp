@@ -1,17 +1,20 @@
 #include "platform/qt/Attachment.h"
 
-void Attachment::Detach(CWnd& window) {
-    QWidget* widget = WidgetOf(&window);
-    if (widget == nullptr) {
-        return;
+Attachment::Attachment(CWnd& window, QWidget* widget) : QObject(widget), m_window(&window) {
+    window.m_hWnd = widget;
+    window.m_attachment = this;
+}
+
+Attachment::~Attachment() {
+    if (m_window) {
+        m_window->m_hWnd = nullptr;
+        m_window->m_attachment = nullptr;
     }
-    for (QObject* child : widget->children()) {
-        auto* attachment = dynamic_cast<Attachment*>(child);
-        if (attachment && attachment->m_window == &window) {
-            attachment->m_window = nullptr;
-            delete attachment;
-            break;
-        }
-    }
-    window.m_hWnd = nullptr;
+}
+
+void Attachment::WindowGoing() {
+    m_window->m_hWnd = nullptr;
+    m_window->m_attachment = nullptr;
+    m_window = nullptr;
+    delete this;
 }

@@ -7,21 +7,15 @@
 
 #include "platform/Window.h"
 
-class Attachment : public QObject {
+class Attachment : public QObject, private WindowAttachment {
 public:
-    Attachment(CWnd& window, QWidget* widget) : QObject(widget), m_window(&window) {
-        window.m_hWnd = widget;
-    }
-    ~Attachment() override {
-        if (m_window) {
-            m_window->m_hWnd = nullptr;
-        }
-    }
-
-    // The control object is going away: forget it and leave the widget alone.
-    static void Detach(CWnd& window);
+    Attachment(CWnd& window, QWidget* widget);
+    ~Attachment() override;
 
 private:
+    // The control object is going away: forget it and leave the widget alone.
+    void WindowGoing() override;
+
     CWnd* m_window;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/Window.h"
 #include "platform/qt/Attachment.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/TreeActions.h"
 #include "platform/qt/TreeModel.h"
 #include "platform/qt/WindowHost.h"
 
@@ -31,7 +32,7 @@ QWidget* FindControl(CDataExchange* dx, int id) {
 
 void Show(QWidget* control, const CString& value) {
     const QString text = ToQt(value);
-    control->setProperty(kShownBytes, QByteArray(value.c_str(), value.GetLength()));
+    control->setProperty(kShownBytes, ToQtBytes(value));
     control->setProperty(kShownText, text);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(text);
@@ -48,10 +49,19 @@ CString Read(const QWidget* control) {
         text = label->text();
     }
     if (text == control->property(kShownText).toString()) {
-        const QByteArray bytes = control->property(kShownBytes).toByteArray();
-        return CString(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return FromQtBytes(control->property(kShownBytes).toByteArray());
     }
     return FromQt(text);
+}
+
+// The tree's items in its view, with the tree's own commands.
+void ShowTreeInView(CTreeCtrl& control, QTreeView* view) {
+    if (auto* old = qobject_cast<TreeModel*>(view->model())) {
+        view->setModel(nullptr);
+        delete old;
+    }
+    view->setModel(new TreeModel(control.Store(), view));
+    TreeActions::Install(view);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/FileDialog.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -17,20 +16,11 @@ bool UsableSuffix(const CString& extension) {
     return !extension.IsEmpty() && extension.str().find_first_of("*?/|") == std::string::npos;
 }
 
-QString FromPath(const CString& path) {
-    return QFile::decodeName(path.c_str());
-}
-
-CString ToPath(const QString& path) {
-    const QByteArray bytes = QFile::encodeName(path);
-    return CString(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
 void SetInitialFile(QFileDialog& dialog, const CString& fileName) {
     if (fileName.IsEmpty()) {
         return;
     }
-    const QFileInfo file(FromPath(fileName));
+    const QFileInfo file(FileNameToQt(fileName));
     if (file.dir().exists()) {
         dialog.setDirectory(file.dir());
     }
@@ -86,6 +76,6 @@ INT_PTR CFileDialog::DoModal() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return IDCANCEL;
     }
-    m_pathName = ToPath(dialog.selectedFiles().first());
+    m_pathName = FileNameFromQt(dialog.selectedFiles().first());
     return IDOK;
 }

@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "platform/qt/QtText.h"
+
 namespace {
 
 constexpr const char* kObjectName = "KorvanderHelp";
@@ -19,8 +21,8 @@ constexpr int kRows = 32;
 constexpr const char* kHelpText = ":/korvander/help.txt";
 
 QString HelpText() {
-    QFile file(QString::fromLatin1(kHelpText));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    QFile file(Utf8ToQt(kHelpText));
+    return file.open(QIODevice::ReadOnly) ? Utf8ToQt(file.readAll()) : QString();
 }
 
 QWidget* OpenHelpWindow() {
@@ -61,7 +63,7 @@ void ShowHelpWindow(const char* title) {
     auto* window = new QDialog(QApplication::activeModalWidget());
     window->setObjectName(kObjectName);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QString::fromLocal8Bit(title));
+    window->setWindowTitle(ToQt(title));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
     QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
     auto* layout = new QVBoxLayout(window);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Resources.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ std::unique_ptr<IconData> ReadIconGroup(UINT resourceId) {
         return nullptr;
     }
     auto icon = std::make_unique<IconData>();
-    icon->file = QString::fromUtf8(file);
+    icon->file = Utf8ToQt(file);
     // A broken icon leaves the window without one, as a missing one does.
     return ReadIconFile(icon->file).empty() ? nullptr : std::move(icon);
 }

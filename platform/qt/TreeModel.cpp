@@ -1,15 +1,12 @@
 #include "platform/qt/TreeModel.h"
 
-#include <QTreeView>
 #include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/TreeCtrl.h"
-#include "platform/qt/Attachment.h"
 #include "platform/qt/CommandGuard.h"
-#include "platform/qt/TreeActions.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/TreeText.h"
 
 TreeModel::TreeModel(TreeStore& store, QObject* parent)
@@ -23,7 +20,7 @@ TreeModel::~TreeModel() {
     }
 }
 
-void TreeModel::Detach() {
+void TreeModel::StoreGoing() {
     beginResetModel();
     if (m_store && m_store->Observer() == this) {
         m_store->SetObserver(nullptr);
@@ -123,8 +120,7 @@ QString TreeModel::Text(const QModelIndex& index) const {
     if (m_store == nullptr || !index.isValid()) {
         return {};
     }
-    const std::string_view text = m_store->Text(IdOf(index));
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return ToQt(m_store->Text(IdOf(index)));
 }
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
@@ -160,8 +156,7 @@ bool TreeModel::StartsWith(TreeStore::ItemId id, const QString& prefix,
     }
     // A UTF-16 unit never takes more than four bytes of a multibyte encoding.
     const std::size_t needed = std::min<std::size_t>(text.size(), 4 * std::size_t(prefix.size()));
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(needed))
-        .startsWith(prefix, cs);
+    return ToQt(text.substr(0, needed)).startsWith(prefix, cs);
 }
 
 // Typing reaches here from a key press, where a box may open.
@@ -216,18 +211,4 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
     // Without this a view expanding everything keeps an entry for every leaf as well; a later
     // burst that gives the item children is published as a layout change, which asks again.
     return hasChildren(index) ? flags : flags | Qt::ItemNeverHasChildren;
-}
-
-TreeModel* ModelOf(const CTreeCtrl& control) {
-    auto* view = qobject_cast<QTreeView*>(WidgetOf(&control));
-    return view ? qobject_cast<TreeModel*>(view->model()) : nullptr;
-}
-
-void ShowTreeInView(CTreeCtrl& control, QTreeView* view) {
-    if (auto* old = qobject_cast<TreeModel*>(view->model())) {
-        view->setModel(nullptr);
-        delete old;
-    }
-    view->setModel(new TreeModel(control.Store(), view));
-    TreeActions::Install(view);
 }

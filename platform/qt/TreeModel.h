@@ -8,9 +8,6 @@
 
 #include "platform/TreeStore.h"
 
-class CTreeCtrl;
-class QTreeView;
-
 class TreeModel : public QAbstractItemModel, private TreeStoreObserver {
     Q_OBJECT
 
@@ -18,8 +15,6 @@ public:
     TreeModel(TreeStore& store, QObject* parent);
     ~TreeModel() override;
 
-    // The store is going away: show nothing from now on.
-    void Detach();
     // Brings the view up to date now rather than from the event loop.
     void Publish();
 
@@ -47,6 +42,8 @@ private:
     void ItemsAppended() override;
     void AboutToClear() override;
     void Cleared() override;
+    // The store is going away: show nothing from now on.
+    void StoreGoing() override;
 
     TreeStore::ItemId IdOf(const QModelIndex& index) const;
     std::size_t ShownChildren(TreeStore::ItemId id) const {
@@ -61,8 +58,3 @@ private:
     bool m_publishQueued = false;
     mutable bool m_dataFailed = false;  // reported once per filling of the tree
 };
-
-// Shows the control's items in the view (DDX_Control of a tree).
-void ShowTreeInView(CTreeCtrl& control, QTreeView* view);
-// The model showing the control's items, if it is attached to a view.
-TreeModel* ModelOf(const CTreeCtrl& control);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Command.h"
+#include "platform/qt/QtText.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ class Utf16Writer {
 public:
     explicit Utf16Writer(std::size_t measured)
         : m_text(static_cast<qsizetype>(measured) + 1, Qt::Uninitialized),
-          m_decoder(QStringDecoder::System,
-                    QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom) {
+          m_decoder(LocalTextDecoder()) {
         m_out = m_text.data();
     }
 

@@ -35,21 +35,6 @@ void ApplyShowCommand(QWidget* widget, UINT showCmd) {
 
 }  // namespace
 
-CWnd::~CWnd() {
-    Attachment::Detach(*this);
-}
-
-void CWnd::DoDataExchange(CDataExchange*) {}
-
-BOOL CWnd::UpdateData(BOOL saveAndValidate) {
-    if (m_hWnd == nullptr) {
-        return FALSE;
-    }
-    CDataExchange exchange(this, saveAndValidate);
-    DoDataExchange(&exchange);
-    return TRUE;
-}
-
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SETICON) {
         return reinterpret_cast<LRESULT>(

@@ -8,15 +8,25 @@
 
 namespace {
 
+// The caller's hook after each row (the window kept alive, in the program).
+int g_rowsDone = 0;
+void CountRow() {
+    ++g_rowsDone;
+}
+
 class ProcessRows : public ServerTreeTest {
 protected:
     std::vector<TreeNode> RowsOf(const std::string& query) {
         const ConnectionPtr connection = Connect(Server());
         const ResultPtr result = Select(connection.get(), query);
         m_builder.Add("MySQL Processes", 0, 1);
-        AddProcessRows(m_builder, result.get(), 1);
+        g_rowsDone = 0;
+        AddProcessRows(m_builder, result.get(), 1, &CountRow);
         const std::vector<TreeNode> tree = Tree();
-        return tree.empty() ? std::vector<TreeNode>{} : tree[0].children;
+        const std::vector<TreeNode> rows =
+            tree.empty() ? std::vector<TreeNode>{} : tree[0].children;
+        EXPECT_EQ(static_cast<std::size_t>(g_rowsDone), rows.size()) << "calls after a row";
+        return rows;
     }
 };
 

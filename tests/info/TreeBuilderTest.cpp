@@ -3,7 +3,7 @@
 
 #include "CaseNames.h"
 #include "TreeFixture.h"
-#include "Widgets.h"
+#include "TreeItems.h"
 #include "platform/TreeStore.h"
 
 namespace {

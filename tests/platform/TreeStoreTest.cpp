@@ -10,7 +10,9 @@ struct CountingObserver : TreeStoreObserver {
     int appended = 0;
     int aboutToClear = 0;
     int cleared = 0;
+    int going = 0;
     std::size_t countSeenBeforeClear = 0;
+    std::size_t countSeenGoing = 0;
     const TreeStore* store = nullptr;
     void ItemsAppended() override { ++appended; }
     void AboutToClear() override {
@@ -18,6 +20,10 @@ struct CountingObserver : TreeStoreObserver {
         countSeenBeforeClear = store->ItemCount();
     }
     void Cleared() override { ++cleared; }
+    void StoreGoing() override {
+        ++going;
+        countSeenGoing = store->ItemCount();
+    }
 };
 
 TEST(TreeStore, KeepsSiblingOrderParentsAndFlags) {
@@ -82,6 +88,22 @@ TEST(TreeStore, ClearEmptiesRestartsIdsAndTellsTheObserver) {
     EXPECT_EQ(again, parent);
     EXPECT_EQ(store.ChildCount(again), 0u);
     EXPECT_EQ(store.Text(again), "db2");
+}
+
+// A view over the store forgets it before it goes, while it can still read it.
+TEST(TreeStore, TellsTheObserverItIsGoing) {
+    CountingObserver observer;
+    {
+        TreeStore store;
+        observer.store = &store;
+        store.SetObserver(&observer);
+        store.Append(TreeStore::kTop, "db", true);
+        store.Append(1, "table", false);
+        EXPECT_EQ(observer.going, 0);
+    }
+    EXPECT_EQ(observer.going, 1);
+    EXPECT_EQ(observer.countSeenGoing, 2u);
+    EXPECT_EQ(observer.aboutToClear, 0);
 }
 
 }  // namespace

@@ -14,14 +14,4 @@ QList<QWidget*> HelpWindows() {
     return found;
 }
 
-HTREEITEM Insert(CTreeCtrl& tree, HTREEITEM parent, const char* text, bool children) {
-    TVINSERTSTRUCT insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_CHILDREN;
-    insert.item.pszText = text;
-    insert.item.cChildren = children ? 1 : 0;
-    return tree.InsertItem(&insert);
-}
-
 }  // namespace kvtest

@@ -5,15 +5,11 @@
 #include <QList>
 #include <QWidget>
 
-#include "platform/TreeCtrl.h"
+#include "TreeItems.h"
 
 namespace kvtest {
 
 // The visible help windows, at most one unless help opens a second by mistake.
 QList<QWidget*> HelpWindows();
-
-// Appends an item with `text` (copied by the tree) under `parent`, carrying the children flag
-// when `children` is set; returns the new item.
-HTREEITEM Insert(CTreeCtrl& tree, HTREEITEM parent, const char* text, bool children);
 
 }  // namespace kvtest

@@ -1,8 +1,7 @@
 #include "platform/TreeCtrl.h"
 
+#include <cstdint>
 #include <limits>
-
-#include "platform/qt/TreeModel.h"
 
 namespace {
 
@@ -13,11 +12,8 @@ const char* const kTextCallback = reinterpret_cast<const char*>(static_cast<std:
 
 CTreeCtrl::CTreeCtrl() = default;
 
-CTreeCtrl::~CTreeCtrl() {
-    if (TreeModel* model = ModelOf(*this)) {
-        model->Detach();
-    }
-}
+// A view showing the items hears from the store as it goes (TreeStoreObserver::StoreGoing).
+CTreeCtrl::~CTreeCtrl() = default;
 
 HTREEITEM CTreeCtrl::ToHandle(TreeStore::ItemId id) {
     return reinterpret_cast<HTREEITEM>(static_cast<std::uintptr_t>(id));
