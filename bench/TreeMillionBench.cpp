@@ -7,8 +7,14 @@
 // times: its time, the longest time the window went without handling its events, and the
 // memory it took at its peak and kept afterwards, against the size of the text; then how soon
 // Escape leaves a copy.
+// With "find": the find field on the million plus one last item, each find from the first
+// item: the one match being the last item, no match, and no match for a text beyond ASCII.
+// With "refresh": the million cleared and built again `count` times, the resident memory after
+// each build, to tell a leak from memory the allocator keeps.
 //   tree_million_bench
 //   tree_million_bench copy [runs]
+//   tree_million_bench find [runs]
+//   tree_million_bench refresh [count]
 #include <malloc.h>
 
 #include <QAction>
@@ -16,6 +22,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -27,6 +35,7 @@
 #include <fstream>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "ProcStatus.h"
 #include "app/PanelApp.h"
@@ -225,6 +234,74 @@ int CopyWithContents(CPanelDlg& dialog, int runs) {
     return 0;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// F3 in the find field, from the first item, collapsed, until the view has painted; the
+// figure is the median over the runs, in milliseconds.
+double TimedFinds(QTreeView* view, QLineEdit* field, const QString& text, int runs) {
+    field->setText(text);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        view->findChild<QAction*>(QStringLiteral("collapseAll"))->trigger();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QCoreApplication::processEvents();
+        times.push_back(1000.0 * Timed(view, [field] {
+                            QKeyEvent press(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+                            QApplication::sendEvent(field, &press);
+                        }));
+    }
+    return Median(times);
+}
+
+int Find(CPanelDlg& dialog, int runs) {
+    QDialog* window = DialogTestAccess::Window(dialog);
+    auto* view = window->findChild<QTreeView*>();
+    const long items = Fill(dialog) + 1;
+    // Under the last table of the last database: the last item in the tree's order.
+    dialog.AddItemToTree("customer_id_last: def: 0, type: 0x3", 3, 0);
+    QCoreApplication::processEvents();
+    window->repaint();
+    view->findChild<QAction*>(QStringLiteral("find"))->trigger();
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("treeFindField"));
+    auto* notFound = window->findChild<QLabel*>(QStringLiteral("treeFindNotFound"));
+    std::printf("find_items %ld\n", items);
+    std::printf("find_last_item_ms %.1f\n",
+                TimedFinds(view, field, QStringLiteral("CUSTOMER_ID_LAST"), runs));
+    if (view->currentIndex().data().toString() !=
+        QLatin1String("customer_id_last: def: 0, type: 0x3")) {
+        std::fprintf(stderr, "tree_million_bench: the find did not reach the last item\n");
+        return 2;
+    }
+    std::printf("find_no_match_ms %.1f\n",
+                TimedFinds(view, field, QStringLiteral("no such item"), runs));
+    std::printf("find_no_match_beyond_ascii_ms %.1f\n",
+                TimedFinds(view, field, QString::fromUtf8("ΣΊΣΥΦΟΣ"), runs));
+    if (!notFound->isVisible() || view->currentIndex() != view->model()->index(0, 0)) {
+        std::fprintf(stderr, "tree_million_bench: a find without a match moved or said nothing\n");
+        return 2;
+    }
+    return 0;
+}
+
+// Show Info's refresh: the tree cleared and the million added again, `count` times.
+int Refreshes(CPanelDlg& dialog, int count) {
+    QDialog* window = DialogTestAccess::Window(dialog);
+    const auto rssMiB = [] { return static_cast<double>(kvtest::StatusKiB("VmRSS")) / 1024.0; };
+    const auto heapMiB = [] { return static_cast<double>(mallinfo2().uordblks) / 1048576.0; };
+    for (int refresh = 0; refresh <= count; ++refresh) {
+        dialog.ClearTree();
+        Fill(dialog);
+        QCoreApplication::processEvents();
+        window->repaint();
+        std::printf("refresh %d rss_mib %.1f heap_in_use_mib %.1f\n", refresh, rssMiB(), heapMiB());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +316,12 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::string_view(argv[1]) == "copy") {
         return CopyWithContents(dialog, argc > 2 ? std::atoi(argv[2]) : 3);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "find") {
+        return Find(dialog, argc > 2 ? std::atoi(argv[2]) : 5);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "refresh") {
+        return Refreshes(dialog, argc > 2 ? std::atoi(argv[2]) : 20);
     }
     QDialog* window = DialogTestAccess::Window(dialog);
     QCoreApplication::processEvents();
