@@ -41,6 +41,7 @@
 #include "app/PanelApp.h"
 #include "platform/Busy.h"
 #include "platform/qt/DialogTestAccess.h"
+#include "platform/qt/TreeSearch.h"
 #include "ui/PanelDlg.h"
 
 namespace {
@@ -239,21 +240,34 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// F3 in the find field, from the first item, collapsed, until the view has painted; the
-// figure is the median over the runs, in milliseconds.
-double TimedFinds(QTreeView* view, QLineEdit* field, const QString& text, int runs) {
+// F3 in the find field, from the first item, collapsed, until the view has painted: the
+// median over the runs of the wall time and of the CPU time, and the search on the store
+// alone (CPU time), in milliseconds.
+void TimedFinds(const char* name, CPanelDlg& dialog, QTreeView* view, QLineEdit* field,
+                const QString& text, int runs) {
     field->setText(text);
-    std::vector<double> times;
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    std::vector<double> search;
     for (int run = 0; run < runs; ++run) {
         view->findChild<QAction*>(QStringLiteral("collapseAll"))->trigger();
         view->setCurrentIndex(view->model()->index(0, 0));
         QCoreApplication::processEvents();
-        times.push_back(1000.0 * Timed(view, [field] {
-                            QKeyEvent press(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
-                            QApplication::sendEvent(field, &press);
-                        }));
+        const std::clock_t cpuStart = std::clock();
+        wall.push_back(1000.0 * Timed(view, [field] {
+                           QKeyEvent press(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+                           QApplication::sendEvent(field, &press);
+                       }));
+        cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        const TreeStore& store = dialog.m_treeInfo.Store();
+        const std::clock_t searchStart = std::clock();
+        FindItem(store, store.Child(TreeStore::kTop, 0), false, SearchDirection::forward,
+                 TextMatcher(text));
+        search.push_back(1000.0 * static_cast<double>(std::clock() - searchStart) / CLOCKS_PER_SEC);
     }
-    return Median(times);
+    std::printf("%s_ms %.1f\n", name, Median(wall));
+    std::printf("%s_cpu_ms %.1f\n", name, Median(cpu));
+    std::printf("%s_search_cpu_ms %.1f\n", name, Median(search));
 }
 
 int Find(CPanelDlg& dialog, int runs) {
@@ -268,17 +282,15 @@ int Find(CPanelDlg& dialog, int runs) {
     auto* field = window->findChild<QLineEdit*>(QStringLiteral("treeFindField"));
     auto* notFound = window->findChild<QLabel*>(QStringLiteral("treeFindNotFound"));
     std::printf("find_items %ld\n", items);
-    std::printf("find_last_item_ms %.1f\n",
-                TimedFinds(view, field, QStringLiteral("CUSTOMER_ID_LAST"), runs));
+    TimedFinds("find_last_item", dialog, view, field, QStringLiteral("CUSTOMER_ID_LAST"), runs);
     if (view->currentIndex().data().toString() !=
         QLatin1String("customer_id_last: def: 0, type: 0x3")) {
         std::fprintf(stderr, "tree_million_bench: the find did not reach the last item\n");
         return 2;
     }
-    std::printf("find_no_match_ms %.1f\n",
-                TimedFinds(view, field, QStringLiteral("no such item"), runs));
-    std::printf("find_no_match_beyond_ascii_ms %.1f\n",
-                TimedFinds(view, field, QString::fromUtf8("ΣΊΣΥΦΟΣ"), runs));
+    TimedFinds("find_no_match", dialog, view, field, QStringLiteral("no such item"), runs);
+    TimedFinds("find_no_match_beyond_ascii", dialog, view, field, QString::fromUtf8("ΣΊΣΥΦΟΣ"),
+               runs);
     if (!notFound->isVisible() || view->currentIndex() != view->model()->index(0, 0)) {
         std::fprintf(stderr, "tree_million_bench: a find without a match moved or said nothing\n");
         return 2;

@@ -1,5 +1,6 @@
 #include "platform/qt/TreeSearch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -26,36 +27,28 @@ bool IsAscii(const QString& text) {
     return true;
 }
 
-// `wanted` is folded ASCII. A byte of a multibyte character is never ASCII, so a match found
-// byte by byte is a match of characters. `sawNonAscii` tells whether the text had any such byte.
-bool AsciiContains(std::string_view text, std::string_view wanted, bool& sawNonAscii) {
-    const auto first = static_cast<unsigned char>(wanted.front());
-    const std::size_t size = text.size();
-    for (std::size_t at = 0; at < size; ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        sawNonAscii |= byte >= 0x80;
-        if (kAsciiFold[byte] != first || size - at < wanted.size()) {
-            continue;
-        }
-        std::size_t same = 1;
-        while (same < wanted.size() && kAsciiFold[static_cast<unsigned char>(text[at + same])] ==
-                                           static_cast<unsigned char>(wanted[same])) {
-            ++same;
-        }
-        if (same == wanted.size()) {
-            return true;
-        }
+// Written to be vectorised: most texts are short and all ASCII.
+bool HasNonAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char c : text) {
+        any |= static_cast<unsigned char>(c);
     }
-    return false;
+    return (any & 0x80) != 0;
 }
 
-bool HasNonAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return true;
+// The ASCII characters that some character beyond ASCII folds to, found once from Qt's tables.
+const std::array<bool, 128>& FoldedFromBeyondAscii() {
+    static const std::array<bool, 128> folded = [] {
+        std::array<bool, 128> found{};
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            const char32_t to = QChar::toCaseFolded(c);
+            if (to < 0x80) {
+                found[to] = true;
+            }
         }
-    }
-    return false;
+        return found;
+    }();
+    return folded;
 }
 
 // The tree's order: an item, then its children's branches in turn. kTop stands between the
@@ -97,23 +90,56 @@ TextMatcher::TextMatcher(const QString& wanted)
     : m_folded(wanted.toCaseFolded()),
       m_matcher(m_folded, Qt::CaseSensitive),
       m_isAscii(IsAscii(m_folded)) {
-    if (m_isAscii) {
-        m_ascii = m_folded.toStdString();
+    if (!m_isAscii || m_folded.isEmpty()) {
+        return;
     }
+    m_ascii = m_folded.toStdString();
+    for (const char c : m_ascii) {
+        m_foldsFromBeyondAscii |= FoldedFromBeyondAscii()[static_cast<unsigned char>(c)];
+    }
+    // How far the window may move when its last byte is a given one.
+    const std::size_t last = m_ascii.size() - 1;
+    m_skip.fill(static_cast<std::uint8_t>(std::min<std::size_t>(m_ascii.size(), 255)));
+    for (std::size_t at = 0; at < last; ++at) {
+        m_skip[static_cast<unsigned char>(m_ascii[at])] =
+            static_cast<std::uint8_t>(std::min<std::size_t>(last - at, 255));
+    }
+}
+
+// The folded text is ASCII; a byte of a multibyte character never is, so a match found byte by
+// byte is a match of characters.
+bool TextMatcher::AsciiContains(std::string_view text) const {
+    const std::size_t size = m_ascii.size();
+    const std::size_t last = size - 1;
+    const auto lastByte = static_cast<unsigned char>(m_ascii[last]);
+    for (std::size_t at = 0; at + size <= text.size();) {
+        const unsigned char byte = kAsciiFold[static_cast<unsigned char>(text[at + last])];
+        if (byte == lastByte) {
+            std::size_t same = 0;
+            while (same < last && kAsciiFold[static_cast<unsigned char>(text[at + same])] ==
+                                      static_cast<unsigned char>(m_ascii[same])) {
+                ++same;
+            }
+            if (same == last) {
+                return true;
+            }
+        }
+        at += m_skip[byte];
+    }
+    return false;
 }
 
 bool TextMatcher::Matches(std::string_view text) const {
     if (m_folded.isEmpty()) {
         return true;
     }
-    // Most items are ASCII: they are settled byte by byte. Only a text with other characters
-    // is decoded and folded, since some of those fold to ASCII (the Kelvin sign to k).
+    // Most items are ASCII: they are settled byte by byte. A text with other characters is
+    // decoded and folded only when those could match.
     if (m_isAscii) {
-        bool sawNonAscii = false;
-        if (AsciiContains(text, m_ascii, sawNonAscii)) {
+        if (AsciiContains(text)) {
             return true;
         }
-        if (!sawNonAscii) {
+        if (!m_foldsFromBeyondAscii || !HasNonAscii(text)) {
             return false;
         }
     } else if (!HasNonAscii(text)) {

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringMatcher>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,10 +21,15 @@ public:
     bool Matches(std::string_view text) const;
 
 private:
+    bool AsciiContains(std::string_view text) const;
+
     QString m_folded;
     QStringMatcher m_matcher;
     std::string m_ascii;  // the folded text, when it is all ASCII
     bool m_isAscii;
+    // Whether a character beyond ASCII folds to one of the text's (the Kelvin sign to k).
+    bool m_foldsFromBeyondAscii = false;
+    std::array<std::uint8_t, 256> m_skip{};  // by folded byte, for a Horspool search
 };
 
 enum class SearchDirection { forward, backward };
