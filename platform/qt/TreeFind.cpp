@@ -54,6 +54,7 @@ TreeFind::TreeFind(QTreeView* view)
     connect(m_field, &QLineEdit::textEdited, this, [this] { Search(From::current); });
     m_field->installEventFilter(this);
     m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
 }
 
 void TreeFind::Open() {
@@ -124,7 +125,7 @@ void TreeFind::Select(const TreeStore& store, TreeStore::ItemId id) {
 // Not under the field, which covers the bottom of the tree.
 void TreeFind::ScrollIntoView(const QModelIndex& index) {
     m_view->scrollTo(index, QAbstractItemView::EnsureVisible);
-    if (!m_bar->isVisible() || m_bar->parentWidget() == m_view) {
+    if (!m_bar->isVisible()) {
         return;
     }
     const int barTop = m_view->viewport()->mapFrom(m_bar->parentWidget(), m_bar->pos()).y();
@@ -156,16 +157,12 @@ void TreeFind::Close() {
     m_bar->hide();
 }
 
+// Over the bottom of the rows, leaving the tree's frame and scroll bars clear.
 void TreeFind::Place() {
     const int height = m_bar->sizeHint().height();
-    if (m_bar->parentWidget() == m_view) {
-        m_bar->setGeometry(0, m_view->height() - height, m_view->width(), height);
-        return;
-    }
-    const QRect tree = m_view->geometry();
-    const int frame = m_view->frameWidth();
-    m_bar->setGeometry(tree.left() + frame, tree.bottom() - frame - height + 1,
-                       tree.width() - 2 * frame, height);
+    QWidget* rows = m_view->viewport();
+    const QRect area(rows->mapTo(m_bar->parentWidget(), QPoint(0, 0)), rows->size());
+    m_bar->setGeometry(area.left(), area.bottom() - height + 1, area.width(), height);
 }
 
 bool TreeFind::FieldKey(const QKeyEvent* key) {
@@ -198,7 +195,11 @@ bool TreeFind::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         return FieldKey(static_cast<QKeyEvent*>(event));
     }
-    if (watched == m_view) {
+    if (watched == m_view->viewport()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            Place();
+        }
+    } else if (watched == m_view) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const Qt::KeyboardModifiers modifiers = Modifiers(key);
@@ -207,8 +208,7 @@ bool TreeFind::eventFilter(QObject* watched, QEvent* event) {
                 Search(modifiers == Qt::NoModifier ? From::next : From::previous);
                 return true;
             }
-        } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
-                   m_bar->isVisible()) {
+        } else if (event->type() == QEvent::Move) {
             Place();
         }
     }
