@@ -298,17 +298,30 @@ int Find(CPanelDlg& dialog, int runs) {
     return 0;
 }
 
-// Show Info's refresh: the tree cleared and the million added again, `count` times.
+// Show Info's refresh: the tree cleared and the million added again, `count` times, and used
+// in between as a user would: everything expanded, an item found at the end, selected.
 int Refreshes(CPanelDlg& dialog, int count) {
     QDialog* window = DialogTestAccess::Window(dialog);
+    auto* view = window->findChild<QTreeView*>();
     const auto rssMiB = [] { return static_cast<double>(kvtest::StatusKiB("VmRSS")) / 1024.0; };
     const auto heapMiB = [] { return static_cast<double>(mallinfo2().uordblks) / 1048576.0; };
     for (int refresh = 0; refresh <= count; ++refresh) {
+        const Clock::time_point clearStart = Clock::now();
         dialog.ClearTree();
+        const double clearMs = 1000.0 * SecondsSince(clearStart);
         Fill(dialog);
         QCoreApplication::processEvents();
         window->repaint();
-        std::printf("refresh %d rss_mib %.1f heap_in_use_mib %.1f\n", refresh, rssMiB(), heapMiB());
+        view->findChild<QAction*>(QStringLiteral("expandAll"))->trigger();
+        view->findChild<QAction*>(QStringLiteral("find"))->trigger();
+        auto* field = window->findChild<QLineEdit*>(QStringLiteral("treeFindField"));
+        field->setText(QStringLiteral("C8: def: (null), type: 0xFD, len: 80 (mx: 99)"));
+        QKeyEvent previous(QEvent::KeyPress, Qt::Key_F3, Qt::ShiftModifier);
+        QApplication::sendEvent(field, &previous);
+        QCoreApplication::processEvents();
+        window->repaint();
+        std::printf("refresh %d rss_mib %.1f heap_in_use_mib %.1f clear_ms %.1f\n", refresh,
+                    rssMiB(), heapMiB(), clearMs);
         std::fflush(stdout);
     }
     return 0;
