@@ -240,10 +240,22 @@ TEST_F(TreeFindTest, EscapeClosesTheFieldAndF3GoesOnFromTheTree) {
     EXPECT_EQ(dialog.cancelCalls, 1);
 }
 
-TEST_F(TreeFindTest, F3WithNothingLookedForOpensTheField) {
+// With nothing to look for, or nothing found, F3 on the tree opens the field, which says why.
+TEST_F(TreeFindTest, F3OnTheTreeOpensTheFieldWhenItHasNothingToShow) {
+    view->setCurrentIndex(At(kCustomers));
     QTest::keyClick(view, Qt::Key_F3);
     EXPECT_TRUE(field->isVisible());
     EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(notFound->isVisible());
+
+    Type("jq");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->isVisible());
+    QTest::keyClick(view, Qt::Key_F3);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(notFound->isVisible());
+    ExpectSelected(kCustomers, "nothing found");
+    EXPECT_EQ(dialog.cancelCalls, 0);
 }
 
 // Input to the field is held off like all input to the window while a command runs, and a
