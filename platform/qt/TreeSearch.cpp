@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -52,21 +53,45 @@ const std::array<bool, 128>& FoldedFromBeyondAscii() {
 }
 
 // The tree's order: an item, then its children's branches in turn. kTop stands between the
-// last item and the first.
-ItemId After(const TreeStore& store, ItemId id) {
-    if (store.ChildCount(id) > 0) {
-        return store.Child(id, 0);
-    }
-    while (id != TreeStore::kTop) {
-        const ItemId parent = store.Parent(id);
-        const std::size_t next = store.Row(id) + std::size_t{1};
-        if (next < store.ChildCount(parent)) {
-            return store.Child(parent, next);
+// last item and the first. Going forward keeps the path of parents with their child counts, so
+// that a step reads the store only for the item it comes to.
+class ForwardWalk {
+public:
+    ForwardWalk(const TreeStore& store, ItemId from) : m_store(store), m_current(from) {
+        for (ItemId at = from; at != TreeStore::kTop; at = store.Parent(at)) {
+            const ItemId parent = store.Parent(at);
+            m_path.push_back({parent, store.Row(at), store.ChildCount(parent)});
         }
-        id = parent;
+        std::reverse(m_path.begin(), m_path.end());
     }
-    return TreeStore::kTop;
-}
+
+    ItemId Next() {
+        const std::size_t children = m_store.ChildCount(m_current);
+        if (children > 0) {
+            m_path.push_back({m_current, 0, children});
+            return m_current = m_store.Child(m_current, 0);
+        }
+        while (!m_path.empty()) {
+            Level& level = m_path.back();
+            if (++level.row < level.count) {
+                return m_current = m_store.Child(level.parent, level.row);
+            }
+            m_path.pop_back();
+        }
+        return m_current = TreeStore::kTop;
+    }
+
+private:
+    struct Level {
+        ItemId parent;
+        std::size_t row;
+        std::size_t count;
+    };
+
+    const TreeStore& m_store;
+    ItemId m_current;
+    std::vector<Level> m_path;
+};
 
 ItemId LastInBranch(const TreeStore& store, ItemId id) {
     for (std::size_t count = store.ChildCount(id); count > 0; count = store.ChildCount(id)) {
@@ -152,12 +177,13 @@ bool TextMatcher::Matches(std::string_view text) const {
 
 ItemId FindItem(const TreeStore& store, ItemId from, bool fromIncluded, SearchDirection direction,
                 const TextMatcher& matcher) {
-    const auto step = [&](ItemId id) {
-        return direction == SearchDirection::forward ? After(store, id) : Before(store, id);
-    };
     if (!store.IsItem(from)) {
         from = TreeStore::kTop;
     }
+    ForwardWalk forward(store, from);
+    const auto step = [&](ItemId id) {
+        return direction == SearchDirection::forward ? forward.Next() : Before(store, id);
+    };
     ItemId id = fromIncluded && from != TreeStore::kTop ? from : step(from);
     for (std::size_t looked = 0; looked < store.ItemCount();) {
         if (id == TreeStore::kTop) {  // wrapped around
