@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <functional>
 #include <vector>
@@ -105,18 +106,22 @@ void TreeFind::Search(From from) {
 }
 
 // Opens the found item's branches top down, then makes it current and selected the way a click
-// does, so that the view tells assistive technologies as it does for a click.
+// does, so that the view tells assistive technologies as it does for a click. Like the tree's
+// other actions it sends the dialog no notifications: the branches open quietly.
 void TreeFind::Select(const TreeStore& store, TreeStore::ItemId id) {
     std::vector<TreeStore::ItemId> path;
     for (TreeStore::ItemId at = id; at != TreeStore::kTop; at = store.Parent(at)) {
         path.push_back(at);
     }
     QModelIndex index;
-    for (auto at = path.rbegin(); at != path.rend(); ++at) {
-        if (index.isValid() && !m_view->isExpanded(index)) {
-            m_view->expand(index);
+    {
+        const QSignalBlocker quiet(m_view);
+        for (auto at = path.rbegin(); at != path.rend(); ++at) {
+            if (index.isValid() && !m_view->isExpanded(index)) {
+                m_view->expand(index);
+            }
+            index = m_view->model()->index(static_cast<int>(store.Row(*at)), 0, index);
         }
-        index = m_view->model()->index(static_cast<int>(store.Row(*at)), 0, index);
     }
     m_view->setCurrentIndex(index);
     ScrollIntoView(index);

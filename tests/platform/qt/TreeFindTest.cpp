@@ -205,9 +205,11 @@ TEST_F(TreeFindTest, FindsInTheTreesOrderThroughCollapsedBranches) {
 }
 
 // Escape leaves the found item selected and goes back to the tree; only a later Escape is the
-// dialog's. F3 then goes on from the tree with the last text.
+// dialog's. F3 then goes on from the tree with the last text. Like the tree's other actions,
+// a find sends the dialog no notifications, though it opens branches.
 TEST_F(TreeFindTest, EscapeClosesTheFieldAndF3GoesOnFromTheTree) {
     view->setCurrentIndex(At(kUptime));
+    dialog.notifications.clear();
     OpenField();
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
     ASSERT_NE(accessible, nullptr);
@@ -236,6 +238,7 @@ TEST_F(TreeFindTest, EscapeClosesTheFieldAndF3GoesOnFromTheTree) {
     ExpectSelected(kInfo, "reopened");
 
     QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.notifications.empty());
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(dialog.cancelCalls, 1);
 }
