@@ -7,8 +7,14 @@
 // times: its time, the longest time the window went without handling its events, and the
 // memory it took at its peak and kept afterwards, against the size of the text; then how soon
 // Escape leaves a copy.
+// With "find": the find field on the million plus one last item, each find from the first
+// item: the one match being the last item, no match, and no match for a text beyond ASCII.
+// With "refresh": the million cleared and built again `count` times, the resident memory after
+// each build, to tell a leak from memory the allocator keeps.
 //   tree_million_bench
 //   tree_million_bench copy [runs]
+//   tree_million_bench find [runs]
+//   tree_million_bench refresh [count]
 #include <malloc.h>
 
 #include <QAction>
@@ -16,6 +22,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -27,11 +35,13 @@
 #include <fstream>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "ProcStatus.h"
 #include "app/PanelApp.h"
 #include "platform/Command.h"
 #include "platform/qt/DialogTestAccess.h"
+#include "platform/qt/TreeSearch.h"
 #include "ui/PanelDlg.h"
 
 namespace {
@@ -225,6 +235,98 @@ int CopyWithContents(CPanelDlg& dialog, int runs) {
     return 0;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// F3 in the find field, from the first item, collapsed, until the view has painted: the
+// median over the runs of the wall time and of the CPU time, and the search on the store
+// alone (CPU time), in milliseconds.
+void TimedFinds(const char* name, CPanelDlg& dialog, QTreeView* view, QLineEdit* field,
+                const QString& text, int runs) {
+    field->setText(text);
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    std::vector<double> search;
+    for (int run = 0; run < runs; ++run) {
+        view->findChild<QAction*>(QStringLiteral("collapseAll"))->trigger();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QCoreApplication::processEvents();
+        const std::clock_t cpuStart = std::clock();
+        wall.push_back(1000.0 * Timed(view, [field] {
+                           QKeyEvent press(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+                           QApplication::sendEvent(field, &press);
+                       }));
+        cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        const TreeStore& store = dialog.m_treeInfo.Store();
+        const std::clock_t searchStart = std::clock();
+        FindItem(store, store.Child(TreeStore::kTop, 0), false, SearchDirection::forward,
+                 TextMatcher(text));
+        search.push_back(1000.0 * static_cast<double>(std::clock() - searchStart) / CLOCKS_PER_SEC);
+    }
+    std::printf("%s_ms %.1f\n", name, Median(wall));
+    std::printf("%s_cpu_ms %.1f\n", name, Median(cpu));
+    std::printf("%s_search_cpu_ms %.1f\n", name, Median(search));
+}
+
+int Find(CPanelDlg& dialog, int runs) {
+    QDialog* window = DialogTestAccess::Window(dialog);
+    auto* view = window->findChild<QTreeView*>();
+    const long items = Fill(dialog) + 1;
+    // Under the last table of the last database: the last item in the tree's order.
+    dialog.AddItemToTree("customer_id_last: def: 0, type: 0x3", 3, 0);
+    QCoreApplication::processEvents();
+    window->repaint();
+    view->findChild<QAction*>(QStringLiteral("find"))->trigger();
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("treeFindField"));
+    auto* notFound = window->findChild<QLabel*>(QStringLiteral("treeFindNotFound"));
+    std::printf("find_items %ld\n", items);
+    TimedFinds("find_last_item", dialog, view, field, QStringLiteral("CUSTOMER_ID_LAST"), runs);
+    if (view->currentIndex().data().toString() !=
+        QLatin1String("customer_id_last: def: 0, type: 0x3")) {
+        std::fprintf(stderr, "tree_million_bench: the find did not reach the last item\n");
+        return 2;
+    }
+    TimedFinds("find_no_match", dialog, view, field, QStringLiteral("no such item"), runs);
+    TimedFinds("find_no_match_beyond_ascii", dialog, view, field, QString::fromUtf8("ΣΊΣΥΦΟΣ"),
+               runs);
+    if (!notFound->isVisible() || view->currentIndex() != view->model()->index(0, 0)) {
+        std::fprintf(stderr, "tree_million_bench: a find without a match moved or said nothing\n");
+        return 2;
+    }
+    return 0;
+}
+
+// Show Info's refresh: the tree cleared and the million added again, `count` times, and used
+// in between as a user would: everything expanded, an item found at the end, selected.
+int Refreshes(CPanelDlg& dialog, int count) {
+    QDialog* window = DialogTestAccess::Window(dialog);
+    auto* view = window->findChild<QTreeView*>();
+    const auto rssMiB = [] { return static_cast<double>(kvtest::StatusKiB("VmRSS")) / 1024.0; };
+    const auto heapMiB = [] { return static_cast<double>(mallinfo2().uordblks) / 1048576.0; };
+    for (int refresh = 0; refresh <= count; ++refresh) {
+        const Clock::time_point clearStart = Clock::now();
+        dialog.ClearTree();
+        const double clearMs = 1000.0 * SecondsSince(clearStart);
+        Fill(dialog);
+        QCoreApplication::processEvents();
+        window->repaint();
+        view->findChild<QAction*>(QStringLiteral("expandAll"))->trigger();
+        view->findChild<QAction*>(QStringLiteral("find"))->trigger();
+        auto* field = window->findChild<QLineEdit*>(QStringLiteral("treeFindField"));
+        field->setText(QStringLiteral("C8: def: (null), type: 0xFD, len: 80 (mx: 99)"));
+        QKeyEvent previous(QEvent::KeyPress, Qt::Key_F3, Qt::ShiftModifier);
+        QApplication::sendEvent(field, &previous);
+        QCoreApplication::processEvents();
+        window->repaint();
+        std::printf("refresh %d rss_mib %.1f heap_in_use_mib %.1f clear_ms %.1f\n", refresh,
+                    rssMiB(), heapMiB(), clearMs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +341,12 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::string_view(argv[1]) == "copy") {
         return CopyWithContents(dialog, argc > 2 ? std::atoi(argv[2]) : 3);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "find") {
+        return Find(dialog, argc > 2 ? std::atoi(argv[2]) : 5);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "refresh") {
+        return Refreshes(dialog, argc > 2 ? std::atoi(argv[2]) : 20);
     }
     QDialog* window = DialogTestAccess::Window(dialog);
     QCoreApplication::processEvents();

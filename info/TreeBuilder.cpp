@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/FreedMemory.h"
+
 namespace {
 
 // Levels outside the parent stack are pulled to its nearest end, so a stray level still
@@ -27,8 +29,10 @@ void TreeBuilder::Add(const char* text, int level, int hasChildren) {
 }
 
 // The stack is emptied too: a stale handle could name an item of the next build, since the
-// store hands out the same ids again after a clear.
+// store hands out the same ids again after a clear. The old tree's memory goes back to the
+// system, or each refresh of a large tree would leave the process a few megabytes larger.
 void TreeBuilder::Clear() {
     m_tree.DeleteItem(TVI_ROOT);
     std::fill(std::begin(m_parents), std::end(m_parents), nullptr);
+    ReturnFreedMemory();
 }

@@ -12,6 +12,7 @@
 
 #include "platform/Command.h"
 #include "platform/qt/CommandGuard.h"
+#include "platform/qt/TreeFind.h"
 #include "platform/qt/TreeModel.h"
 
 namespace {
@@ -49,6 +50,8 @@ TreeActions::TreeActions(QTreeView* view) : QObject(view), m_view(view) {
         AddAction("copyWithContents", tr("Copy with contents"), &TreeActions::CopyWithContents);
     AddAction("expandAll", tr("Expand all"), &TreeActions::ExpandAll);
     AddAction("collapseAll", tr("Collapse all"), &TreeActions::CollapseAll);
+    m_find = new TreeFind(view);
+    AddAction("find", tr("Find…"), &TreeActions::Find)->setShortcuts(QKeySequence::Find);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TreeActions::ShowMenu);
     m_view->installEventFilter(this);
@@ -107,6 +110,10 @@ void TreeActions::CollapseAll() {
         const QSignalBlocker quiet(m_view);
         m_view->collapseAll();
     });
+}
+
+void TreeActions::Find() {
+    RunAction(m_view, [this] { m_find->Open(); });
 }
 
 void TreeActions::ShowMenu(QPoint viewportPosition) {

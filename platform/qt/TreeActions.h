@@ -1,6 +1,7 @@
 // What users of a tree of information expect beyond browsing it: copying an item or a whole
 // branch as indented text, opening and closing the whole tree at once, from the keyboard and
-// from a context menu (right click, the Menu key, Shift+F10). None of it reaches the dialog:
+// from a context menu (right click, the Menu key, Shift+F10), and finding an item anywhere in it
+// (platform/qt/TreeFind.h). None of it reaches the dialog:
 // the commands send no notifications, so the message map sees only what the user browses.
 // Each runs as a command: a failure shows one box, and none starts while another command runs.
 #pragma once
@@ -10,6 +11,7 @@
 
 class QAction;
 class QTreeView;
+class TreeFind;
 
 class TreeActions : public QObject {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     void CopyWithContents();
     void ExpandAll();
     void CollapseAll();
+    // Opens the find field (Ctrl+F).
+    void Find();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,4 +41,5 @@ private:
     QTreeView* m_view;
     QAction* m_copy;
     QAction* m_copyWithContents;
+    TreeFind* m_find;
 };

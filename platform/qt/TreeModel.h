@@ -17,6 +17,8 @@ public:
 
     // Brings the view up to date now rather than from the event loop.
     void Publish();
+    // The items shown once Publish has run (null once detached), for searches over them all.
+    const TreeStore* Store() const { return m_store; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -1,6 +1,6 @@
-// The tree's own commands: copying, expanding and collapsing everything, the context menu and
-// finding an item by typing, on the real view of the layer's test dialog; what they do while
-// another command runs and when memory runs out.
+// The tree's own commands: copying, expanding and collapsing everything, the context menu (its
+// entry for the find field included) and finding an item by typing, on the real view of the
+// layer's test dialog; what they do while another command runs and when memory runs out.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -277,15 +278,23 @@ protected:
     }
 };
 
-TEST_P(ContextMenuTest, OffersTheFourCommandsAndRunsTheChosenOne) {
+TEST_P(ContextMenuTest, OffersTheFiveCommandsAndRunsTheChosenOne) {
     view->expandAll();
     Select(At({"MySQL Databases", "korvander_démo", "Ärzte"}));
     const QStringList shown = OpenAndChoose(QStringLiteral("Copy with contents"));
-    EXPECT_EQ(shown, (QStringList{"Copy", "Copy with contents", "Expand all", "Collapse all"}));
+    EXPECT_EQ(shown, (QStringList{"Copy", "Copy with contents", "Expand all", "Collapse all",
+                                  QString::fromUtf8("Find…")}));
     EXPECT_EQ(Clipboard(), QString::fromUtf8("Ärzte\n  3 rows\n  név: def: (null), type: 0xFD"));
 
-    EXPECT_EQ(OpenAndChoose(QStringLiteral("Collapse all")).size(), 4);
+    EXPECT_EQ(OpenAndChoose(QStringLiteral("Collapse all")).size(), 5);
     EXPECT_EQ(VisibleRows(), (QStringList{"Uptime: 42", "MySQL Databases", "MySQL Processes"}));
+
+    OpenAndChoose(QString::fromUtf8("Find…"));
+    auto* field = Window()->findChild<QLineEdit*>(QStringLiteral("treeFindField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    // The offscreen platform leaves no window active once a popup has closed.
+    EXPECT_EQ(Window()->focusWidget(), field);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ContextMenuTest,
