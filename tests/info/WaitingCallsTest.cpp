@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "IdleHook.h"
 #include "TestServer.h"
 #include "Wait.h"
 #include "info/MySqlHandles.h"
@@ -25,14 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned int kLongReadTimeout = 120;  // seconds: what ends a wait the leave missed
 constexpr auto kEndedByTheLeave = std::chrono::seconds(kLongReadTimeout / 4);
 
-int g_idleCalls = 0;
-int g_leaveAfter = 0;  // the idle call that asks to leave; 0: none does
-void CountIdle() {
-    if (++g_idleCalls == g_leaveAfter) {
-        RequestLeave();
-    }
-}
-
 class WaitingCalls : public testing::Test {
 protected:
     void SetUp() override {
@@ -40,15 +33,8 @@ protected:
         m_server.Execute(
             "CREATE DATABASE kv_wait; CREATE TABLE kv_wait.t (v VARCHAR(20)); INSERT INTO "
             "kv_wait.t SELECT CONCAT('row ', seq) FROM kv_wait.seq_1_to_20000");
-        g_idleCalls = 0;
-        g_leaveAfter = 0;
-        SetWaitIdleHook(&CountIdle);
     }
-    void TearDown() override {
-        SetWaitIdleHook(nullptr);
-        ClearLeaveRequest();
-        m_server.Resume();
-    }
+    void TearDown() override { m_server.Resume(); }
 
     // Read waits give up after `readTimeout` seconds, so a stopped server costs a failure,
     // not the test.
@@ -78,6 +64,7 @@ protected:
     }
 
     kvtest::TestServer m_server;
+    kvtest::IdleHook m_idle;
 };
 
 // Every way the refresh asks the server something; `failed` tells whether it failed.
@@ -102,10 +89,10 @@ TEST_F(WaitingCalls, AStoppedServerEndsEachWaitByItsTimeLimitWithTheHookRunning)
     for (const auto& [name, failed] : kWaitingCalls) {
         const ConnectionPtr connection = Connect();
         m_server.Pause();
-        g_idleCalls = 0;
+        m_idle.Restart();
         EXPECT_TRUE(failed(connection.get())) << name;
         EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST)) << name;
-        EXPECT_GT(g_idleCalls, 10) << name << ": the window was not kept alive while it waited";
+        EXPECT_GT(m_idle.Calls(), 10) << name << ": the window was not kept alive while it waited";
         m_server.Resume();
     }
 }
@@ -122,8 +109,10 @@ TEST_F(WaitingCalls, ARowThatDoesNotComeEndsTheStreamAsLost) {
         const ResultPtr result(mysql_use_result(connection.get()));
         ASSERT_NE(result, nullptr);
         m_server.Pause();
-        g_idleCalls = 0;
-        g_leaveAfter = left ? 5 : 0;
+        m_idle.Restart();
+        if (left) {
+            m_idle.LeaveAt(5);
+        }
         const Clock::time_point start = Clock::now();
         int rows = 0;
         while (WaitingFetchRow(result.get()) != nullptr) {
@@ -132,7 +121,7 @@ TEST_F(WaitingCalls, ARowThatDoesNotComeEndsTheStreamAsLost) {
         // Some rows were on their way before the stop, but never all of them.
         EXPECT_LT(rows, 20000);
         EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST));
-        EXPECT_GT(g_idleCalls, left ? 4 : 10);
+        EXPECT_GT(m_idle.Calls(), left ? 4 : 10);
         if (left) {
             EXPECT_LT(Clock::now() - start, kEndedByTheLeave) << "the wait ended by its time limit";
         }
@@ -189,14 +178,13 @@ TEST_F(WaitingCalls, ALeftWaitFailsAtOnceAndDropsTheConnection) {
         const ConnectionPtr connection = Connect(true, kLongReadTimeout);
         const unsigned long session = mysql_thread_id(connection.get());
         m_server.Pause();
-        g_idleCalls = 0;
-        g_leaveAfter = 5;
+        m_idle.Restart();
+        m_idle.LeaveAt(5);
         const Clock::time_point start = Clock::now();
         EXPECT_TRUE(call.failed(connection.get()));
         EXPECT_LT(Clock::now() - start, kEndedByTheLeave) << "the wait ended by its time limit";
         EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST));
         // Every later call fails the same way at once, without a wait of its own.
-        g_leaveAfter = 0;
         EXPECT_NE(WaitingQuery(connection.get(), "SELECT 1", 8), 0);
         ClearLeaveRequest();
         m_server.Resume();
@@ -210,7 +198,7 @@ TEST_F(WaitingCalls, ALeftConnectFailsAtOnce) {
     mysql_options(connection.get(), MYSQL_OPT_READ_TIMEOUT, &kLongReadTimeout);
     ASSERT_TRUE(AllowWaiting(connection.get()));
     m_server.Pause();
-    g_leaveAfter = 5;
+    m_idle.LeaveAt(5);
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(WaitingConnect(connection.get(), nullptr, "root", "", "kv_wait", 0,
                              m_server.Socket().c_str(), 0),
