@@ -170,8 +170,8 @@ TEST_F(ServerControl, FailingAdminProgramIsReportedAndTheCounterFollowsAProbe) {
         }
         theApp.m_nServerRunning = 1;
         EXPECT_TRUE(theApp.StopServer(FALSE));
-        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-        const std::string& text = m_boxes.Boxes()[0].text;
+        EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+        const std::string text = m_boxes.Boxes().empty() ? "" : m_boxes.Boxes()[0].text;
         EXPECT_NE(text.find(theApp.m_strAdminPath.str()), std::string::npos) << text;
         EXPECT_NE(text.find("exit status 3"), std::string::npos) << text;
         EXPECT_NE(text.find("Access denied for user 'root'"), std::string::npos) << text;
@@ -241,17 +241,17 @@ TEST_F(ServerControl, AServerProgramThatEndsIsReportedOnlyWhenItFailed) {
         theApp.StartServer();
         EXPECT_EQ(theApp.m_nServerRunning, 1) << "counted as running once started";
         if (c.told != nullptr) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, 10000));
         } else {
-            ASSERT_TRUE(m_server.WaitUntilAnswering()) << m_server.Diagnostics();
+            EXPECT_TRUE(m_server.WaitUntilAnswering()) << m_server.Diagnostics();
         }
         QTest::qWait(300);  // room for a second box, or a late one
         if (c.told == nullptr) {
             EXPECT_TRUE(m_boxes.Boxes().empty());
         } else {
-            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-            EXPECT_EQ(m_boxes.Boxes()[0].text,
-                      "The server program " + theApp.m_strServerPath.str() + " " + c.told);
+            EXPECT_EQ(m_boxes.Texts(),
+                      std::vector<std::string>{"The server program " +
+                                               theApp.m_strServerPath.str() + " " + c.told});
         }
         EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
     }
@@ -338,11 +338,14 @@ TEST_F(ServerControl, AtExitTheWaitShowsAWindowAndCanBeStopped) {
         QTimer::singleShot(50, qApp, look);
         EXPECT_EQ(theApp.ExitInstance(), 0);
 
-        ASSERT_EQ(m_boxes.Texts(),
+        EXPECT_EQ(m_boxes.Texts(),
                   std::vector<std::string>{"Press OK to shutdown the MySQL server."});
         EXPECT_EQ(shown, "app_tests is waiting for the administration program " +
                              theApp.m_strAdminPath.str() + " to shut down the MySQL server.");
-        ASSERT_TRUE(kvtest::WaitForFile(pidFile));
+        if (!kvtest::WaitForFile(pidFile)) {
+            ADD_FAILURE() << "the administration program did not run";
+            continue;
+        }
         const pid_t admin = kvtest::ReadPidFile(pidFile);
         EXPECT_EQ(kill(admin, 0), 0) << "the administration program did not run on";
         kill(admin, SIGKILL);

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -79,6 +81,15 @@ uid_t OwnerOf(const std::string& path) {
     return info.st_uid;
 }
 
+// A call that prepares a table row (0: done). A failure is reported, and the caller goes on
+// with the next row.
+bool Made(int result, const std::string& what) {
+    if (result != 0) {
+        ADD_FAILURE() << what << ": " << std::strerror(errno);
+    }
+    return result == 0;
+}
+
 std::optional<ProgramPaths> Load(const std::string& path) {
     return SettingsFile(path).Load();
 }
@@ -114,7 +125,7 @@ TEST_F(SettingsFileTest, LoadTakesTheFirstTwoLines) {
             m_folder.Write(kFile, c.onDisk);
         }
         const std::optional<ProgramPaths> paths = Load(Path());
-        ASSERT_EQ(paths.has_value(), c.server != nullptr);
+        EXPECT_EQ(paths.has_value(), c.server != nullptr);
         if (paths) {
             EXPECT_STREQ(paths->server, c.server);
             EXPECT_STREQ(paths->admin, c.admin);
@@ -158,7 +169,7 @@ TEST_F(SettingsFileTest, APathWithALineBreakLeavesTheFileAsItIs) {
         SCOPED_TRACE(c.name);
         m_folder.Write(kFile, onDisk);
         SettingsFile settings(Path());
-        ASSERT_TRUE(settings.Load().has_value());
+        EXPECT_TRUE(settings.Load().has_value());
         EXPECT_FALSE(settings.Save({c.server, c.admin}));
         EXPECT_EQ(m_folder.Read(kFile), onDisk);
         EXPECT_TRUE(settings.Save({"/new/mysqld", "/new/mysqladmin"}));
@@ -187,9 +198,11 @@ TEST_F(SettingsFileTest, LockHeldBrieflyIsWaitedForHeldLongTheFileIsKept) {
         SettingsFile settings(Path());
         const std::optional<ProgramPaths> paths = settings.Load();
         if (c.releaseAfterMs >= 0) {
-            ASSERT_TRUE(paths.has_value());
-            EXPECT_STREQ(paths->server, "held-server");
-            EXPECT_TRUE(settings.Save(*paths));
+            EXPECT_TRUE(paths.has_value());
+            if (paths) {
+                EXPECT_STREQ(paths->server, "held-server");
+                EXPECT_TRUE(settings.Save(*paths));
+            }
         } else {
             holder.Release();
             EXPECT_FALSE(paths.has_value());
@@ -307,8 +320,10 @@ TEST_F(SettingsFileTest, InAFolderAllMayWriteOnlyOurOwnFileIsReadOrReplaced) {
         }
         const std::string folder = m_folder.File("shared");
         fs::remove_all(folder);
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        if (!Made(mkdir(folder.c_str(), 0700), folder) ||
+            !Made(chmod(folder.c_str(), c.folderMode), folder)) {
+            continue;
+        }
         const std::string path = folder + "/" + kFile;
         kvtest::WriteFile(target, planted);
 
@@ -375,21 +390,25 @@ TEST_F(SettingsFileTest, ElsewhereLinksAreFollowedAndOwnersKept) {
         const uid_t owner = c.otherUsersFolder ? other->pw_uid : geteuid();
         const std::string folder = m_folder.File("home");
         fs::remove_all(folder);
-        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
         const std::string path = folder + "/" + kFile;
         const std::string real = c.link ? folder + "/real-settings.txt" : path;
+        if (!Made(mkdir(folder.c_str(), 0755), folder)) {
+            continue;
+        }
         kvtest::WriteFile(real, "/old/mysqld\r\n/old/mysqladmin\r\n");
-        if (c.link) {
-            ASSERT_EQ(symlink("real-settings.txt", path.c_str()), 0);
+        if (c.link && !Made(symlink("real-settings.txt", path.c_str()), path)) {
+            continue;
         }
         for (const std::string& entry : {folder, real, path}) {
-            ASSERT_EQ(lchown(entry.c_str(), owner, static_cast<gid_t>(-1)), 0);
+            EXPECT_TRUE(Made(lchown(entry.c_str(), owner, static_cast<gid_t>(-1)), entry));
         }
 
         SettingsFile settings(path);
         const std::optional<ProgramPaths> paths = settings.Load();
-        ASSERT_TRUE(paths.has_value());
-        EXPECT_STREQ(paths->server, "/old/mysqld");
+        EXPECT_TRUE(paths.has_value());
+        if (paths) {
+            EXPECT_STREQ(paths->server, "/old/mysqld");
+        }
         EXPECT_TRUE(settings.Save({"/new/mysqld", "/new/mysqladmin"}));
 
         EXPECT_EQ(kvtest::ReadFile(real), "/new/mysqld\r\n/new/mysqladmin\r\n");
@@ -402,7 +421,9 @@ TEST_F(SettingsFileTest, ElsewhereLinksAreFollowedAndOwnersKept) {
 // application object, from which Start and Stop take the programs they run.
 class Settings : public kvtest::AppTest<> {
 protected:
-    void SetUp() override {
+    void SetUp() override { CommitEarlierPaths(); }
+    // What Start and Stop would run before the dialog commits its own.
+    static void CommitEarlierPaths() {
         theApp.m_strServerPath = "committed-server";
         theApp.m_strAdminPath = "committed-admin";
     }
@@ -443,14 +464,15 @@ TEST_F(Settings, DialogShowsDefaultsForWhatTheFileLacksAndCommitsWhatItRead) {
         if (c.plantedByAnotherUser && !other) {
             continue;  // needs root: see the case's name
         }
-        SetUp();
+        CommitEarlierPaths();
         fs::remove(m_folder.File(kFile));
         if (c.onDisk != nullptr) {
             m_folder.Write(kFile, c.onDisk);
         }
-        if (c.plantedByAnotherUser) {
-            ASSERT_EQ(chown(m_folder.File(kFile).c_str(), other->pw_uid, other->pw_gid), 0);
-            ASSERT_EQ(chmod(m_folder.Path().c_str(), 01777), 0);
+        if (c.plantedByAnotherUser &&
+            (!Made(chown(m_folder.File(kFile).c_str(), other->pw_uid, other->pw_gid), kFile) ||
+             !Made(chmod(m_folder.Path().c_str(), 01777), m_folder.Path()))) {
+            continue;
         }
         {
             CPanelDlg dialog;

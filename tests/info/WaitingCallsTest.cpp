@@ -63,6 +63,15 @@ protected:
             std::chrono::seconds(10));
     }
 
+    // The table's rows, as they come; null when the server did not answer.
+    static ResultPtr StreamTable(MYSQL* connection) {
+        const std::string query = "SELECT * FROM t";
+        if (WaitingQuery(connection, query.data(), query.size()) != 0) {
+            return nullptr;
+        }
+        return ResultPtr(mysql_use_result(connection));
+    }
+
     kvtest::TestServer m_server;
     kvtest::IdleHook m_idle;
 };
@@ -104,10 +113,11 @@ TEST_F(WaitingCalls, ARowThatDoesNotComeEndsTheStreamAsLost) {
         SCOPED_TRACE(left ? "left" : "time limit");
         const ConnectionPtr connection = Connect(true, left ? kLongReadTimeout : 1);
         const unsigned long session = mysql_thread_id(connection.get());
-        const std::string query = "SELECT * FROM t";
-        ASSERT_EQ(WaitingQuery(connection.get(), query.data(), query.size()), 0);
-        const ResultPtr result(mysql_use_result(connection.get()));
-        ASSERT_NE(result, nullptr);
+        const ResultPtr result = StreamTable(connection.get());
+        if (result == nullptr) {
+            ADD_FAILURE() << "the table was not streamed: " << mysql_error(connection.get());
+            continue;
+        }
         m_server.Pause();
         m_idle.Restart();
         if (left) {
@@ -214,11 +224,11 @@ TEST_F(WaitingCalls, ALeftScanStopsAndItsResultIsFreedWithoutReadingOn) {
         SCOPED_TRACE(serverStopped ? "server stopped" : "server sending");
         const ConnectionPtr connection = Connect(true, kLongReadTimeout);
         const unsigned long session = mysql_thread_id(connection.get());
-        const std::string query = "SELECT * FROM t";
-        ASSERT_EQ(WaitingQuery(connection.get(), query.data(), query.size()), 0);
-        ResultPtr result(mysql_use_result(connection.get()));
-        ASSERT_NE(result, nullptr);
-        ASSERT_NE(WaitingFetchRow(result.get()), nullptr);  // the first rows have come
+        ResultPtr result = StreamTable(connection.get());
+        if (result == nullptr || WaitingFetchRow(result.get()) == nullptr) {
+            ADD_FAILURE() << "the first rows did not come: " << mysql_error(connection.get());
+            continue;
+        }
         if (serverStopped) {
             m_server.Pause();
         }

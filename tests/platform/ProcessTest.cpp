@@ -253,10 +253,13 @@ TEST(SpawnDetachedTest, HandsHowTheChildEndedToItsCollectingThread) {
         SCOPED_TRACE(c.argv[1].str() + " " + c.argv[2].str());
         std::promise<std::pair<ChildEnd, std::thread::id>> ended;
         auto reported = ended.get_future();
-        ASSERT_TRUE(SpawnDetached(KV_TOOL_child_behaviour, c.argv, [&ended](const ChildEnd& end) {
+        EXPECT_TRUE(SpawnDetached(KV_TOOL_child_behaviour, c.argv, [&ended](const ChildEnd& end) {
                         ended.set_value({end, std::this_thread::get_id()});
                     }).started);
-        ASSERT_EQ(reported.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        if (reported.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "the end was not reported";
+            continue;
+        }
         const auto [end, thread] = reported.get();
         EXPECT_EQ(end.exited, c.exited);
         EXPECT_EQ(end.status, c.status);

@@ -50,7 +50,10 @@ TEST(MessageBoxes, OkAndOkCancelBoxesWithoutIconGetTheExclamation) {
     for (const Case& c : cases) {
         RecordedBoxes boxes(IDCANCEL);
         EXPECT_EQ(AfxMessageBox("text", c.asked), IDCANCEL);
-        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        if (boxes.Boxes().empty()) {
+            continue;
+        }
         EXPECT_EQ(boxes.Boxes()[0].type, c.shown) << "asked 0x" << std::hex << c.asked;
         EXPECT_EQ(boxes.Boxes()[0].caption, "platform_qt_tests");
         EXPECT_EQ(boxes.Boxes()[0].text, "text");
@@ -154,7 +157,10 @@ TEST(SessionEnd, AStopSignalAsksTheOpenDialog) {
         SCOPED_TRACE(signalNumber);
         LayerTestDialog refusing;
         refusing.endSessionAnswer = FALSE;
-        ASSERT_TRUE(DialogTestAccess::Create(refusing));
+        if (!DialogTestAccess::Create(refusing)) {
+            ADD_FAILURE() << "the dialog was not made";
+            continue;
+        }
         raise(signalNumber);
         EXPECT_TRUE(QTest::qWaitFor([&] { return refusing.endSessionQueries == 1; }));
         EXPECT_FALSE(DialogTestAccess::EndCode(refusing).has_value());
