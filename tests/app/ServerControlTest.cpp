@@ -11,12 +11,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "AppTest.h"
 #include "ClientSocket.h"
 #include "Files.h"
+#include "PendingEvents.h"
 #include "ProcessTable.h"
 #include "RecordedBoxes.h"
 #include "ServerWrappers.h"
@@ -28,6 +33,30 @@
 namespace {
 
 using kvtest::ServerWrappers;
+
+// This process's threads, by id.
+std::set<std::string> Threads() {
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        ids.insert(task.path().filename());
+    }
+    return ids;
+}
+
+// What `after` has that `before` has not.
+std::set<std::string> Added(const std::set<std::string>& before,
+                            const std::set<std::string>& after) {
+    std::set<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::inserter(added, added.end()));
+    return added;
+}
+
+bool Gone(const std::set<std::string>& threads) {
+    return std::none_of(threads.begin(), threads.end(), [](const std::string& id) {
+        return std::filesystem::exists("/proc/self/task/" + id);
+    });
+}
 using kvtest::TestServer;
 
 class ServerControl : public kvtest::AppTest<> {
@@ -238,14 +267,19 @@ TEST_F(ServerControl, AServerProgramThatEndsIsReportedOnlyWhenItFailed) {
         m_boxes.Clear();
         theApp.m_nServerRunning = 0;
         theApp.m_strServerPath = kvtest::WriteScript(m_folder / c.name, c.body);
+        const std::set<std::string> threadsBefore = Threads();
         theApp.StartServer();
+        const std::set<std::string> collector = Added(threadsBefore, Threads());
         EXPECT_EQ(theApp.m_nServerRunning, 1) << "counted as running once started";
         if (c.told != nullptr) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, 10000));
         } else {
             EXPECT_TRUE(m_server.WaitUntilAnswering()) << m_server.Diagnostics();
         }
-        QTest::qWait(300);  // room for a second box, or a late one
+        // The thread that collected the program has handed its end to the window's thread
+        // once it is gone; then the box that end brings, a second one or a late one, shows.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Gone(collector); }, 10000));
+        EXPECT_TRUE(kvtest::RunPendingEvents());
         if (c.told == nullptr) {
             EXPECT_TRUE(m_boxes.Boxes().empty());
         } else {

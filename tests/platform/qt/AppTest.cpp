@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "LayerTestDialog.h"
+#include "PendingEvents.h"
 #include "RecordedBoxes.h"
 #include "platform/Busy.h"
 #include "platform/FileDialog.h"
@@ -180,7 +181,7 @@ TEST(SessionEnd, AStopSignalDuringALongCommandIsAnsweredWhenItEnds) {
         BusyScope busy;
         raise(SIGTERM);
         raise(SIGTERM);
-        QTest::qWait(100);  // the command lets events through
+        EXPECT_TRUE(kvtest::RunPendingEvents());  // the command lets events through
         EXPECT_EQ(dialog.endSessionQueries, 0);
         EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
     }
@@ -212,11 +213,17 @@ TEST(SessionEnd, AStopSignalEndsOnlyAWaitThatAllowsIt) {
             {
                 BusyScope busy(c.leaving);
                 raise(signalNumber);
-                // Nothing ever comes: only a leave ends the first wait before its limit.
-                EXPECT_EQ(WaitForDescriptor(never[0], POLLIN, c.ends ? 20000 : 300), 0);
+                if (c.ends) {
+                    // Nothing ever comes: only a leave ends the wait before its limit.
+                    EXPECT_EQ(WaitForDescriptor(never[0], POLLIN, 20000), 0);
+                } else {
+                    // Handled as a wait's slices would handle it; nothing else could leave.
+                    EXPECT_TRUE(kvtest::RunPendingEvents());
+                }
                 EXPECT_EQ(LeaveRequested(), c.ends);
             }
-            QTest::qWait(50);  // the answer after the command: nobody is left to ask
+            // The answer after the command: nobody is left to ask.
+            EXPECT_TRUE(kvtest::RunPendingEvents());
         }
     }
     close(never[0]);
