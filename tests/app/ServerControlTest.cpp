@@ -292,15 +292,21 @@ TEST_F(ServerControl, AServerProgramThatEndsIsReportedOnlyWhenItFailed) {
 }
 
 // While Stop Server waits, Escape on the window ends the wait: no box, the counter follows
-// the server, and the administration program ends on its own and is collected.
+// the server, and the administration program ends on its own and is collected. The program
+// runs until the test lets it go on, so the Escape, pressed once it has started, comes while
+// the stop waits for it.
 TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds) {
     const std::string done = m_folder.Path() + "/admin-done";
     const std::string pidFile = m_folder.Path() + "/admin.pid";
-    theApp.m_strAdminPath =
-        kvtest::WriteScript(m_folder / "slow-admin", "echo $$ > '" + pidFile +
-                                                         "'\nsleep 1\necho 'written after the "
-                                                         "wait was left' >&2\ntouch '" +
-                                                         done + "'\n");
+    const std::string goOn = m_folder.Path() + "/admin-go-on";
+    // It goes on by itself after a minute, so that a stop that ignores the Escape fails the
+    // test instead of hanging it.
+    theApp.m_strAdminPath = kvtest::WriteScript(
+        m_folder / "slow-admin",
+        "echo $$ > '" + pidFile + ".new'\nmv '" + pidFile + ".new' '" + pidFile +
+            "'\nfor i in $(seq 600); do [ -e '" + goOn +
+            "' ] && break; sleep 0.1; done\necho 'written after the wait was left' >&2\ntouch '" +
+            done + "'\n");
     const struct {
         bool serverUp;
         int counterAfter;
@@ -309,7 +315,9 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
     window.show();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serverUp ? "server up" : "server down");
-        std::filesystem::remove(done);
+        for (const std::string& file : {done, pidFile, goOn}) {
+            std::filesystem::remove(file);
+        }
         if (c.serverUp) {
             m_server.Start();
         } else {
@@ -317,12 +325,22 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
         }
         const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
         theApp.m_nServerRunning = 1;
-        QTimer::singleShot(200, &window, [&window] { QTest::keyClick(&window, Qt::Key_Escape); });
+        // Looks, between the slices of the stop's wait, whether the program has started.
+        QTimer pressOnceStarted;
+        QObject::connect(&pressOnceStarted, &QTimer::timeout, [&] {
+            if (std::filesystem::exists(pidFile)) {
+                pressOnceStarted.stop();
+                QTest::keyClick(&window, Qt::Key_Escape);
+            }
+        });
+        pressOnceStarted.start(10);
         EXPECT_TRUE(theApp.StopServer(FALSE));
+        EXPECT_FALSE(pressOnceStarted.isActive()) << "the stop ended before the program started";
         EXPECT_FALSE(std::filesystem::exists(done)) << "the stop waited for the program's end";
         EXPECT_TRUE(m_boxes.Boxes().empty());
         EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
 
+        kvtest::WriteFile(goOn, "");
         EXPECT_TRUE(kvtest::WaitForFile(done)) << "the program did not end on its own";
         const std::string process = "/proc/" + std::to_string(kvtest::ReadPidFile(pidFile));
         EXPECT_TRUE(kvtest::WaitFor([&] { return !std::filesystem::exists(process); },

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "AppTest.h"
 #include "Files.h"
@@ -41,18 +40,7 @@ public:
     explicit LockHolder(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {
         EXPECT_EQ(flock(m_fd, LOCK_EX | LOCK_NB), 0);
     }
-    ~LockHolder() {
-        if (m_release.joinable()) {
-            m_release.join();
-        }
-        Release();
-    }
-    void ReleaseAfter(std::chrono::milliseconds delay) {
-        m_release = std::thread([this, delay] {
-            std::this_thread::sleep_for(delay);
-            Release();
-        });
-    }
+    ~LockHolder() { Release(); }
     void Release() {
         if (m_fd >= 0) {
             close(m_fd);
@@ -62,7 +50,6 @@ public:
 
 private:
     int m_fd;
-    std::thread m_release;
 };
 
 // Another user of the machine, to own what a test plants; none when this process may not
@@ -178,26 +165,28 @@ TEST_F(SettingsFileTest, APathWithALineBreakLeavesTheFileAsItIs) {
 }
 
 // A lock held for a moment is waited out; one held on is given up on, and then the file,
-// unread, is left as it is by every save, even once the lock is gone.
+// unread, is left as it is by every save, even once the lock is gone. The brief one is freed
+// by the first event that the wait lets through, as if the other program ended meanwhile.
 TEST_F(SettingsFileTest, LockHeldBrieflyIsWaitedForHeldLongTheFileIsKept) {
     const std::string onDisk = "held-server\r\nheld-admin\r\n";
     const struct {
         const char* name;
-        int releaseAfterMs;  // negative: held until the load has given up
+        bool freedWhileWaiting;  // else held until the load has given up
     } cases[] = {
-        {"held briefly", 500},
-        {"held long", -1},
+        {"held briefly", true},
+        {"held long", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_folder.Write(kFile, onDisk);
         LockHolder holder(Path());
-        if (c.releaseAfterMs >= 0) {
-            holder.ReleaseAfter(std::chrono::milliseconds(c.releaseAfterMs));
+        QObject row;  // the event goes with the row, should it not have run
+        if (c.freedWhileWaiting) {
+            QTimer::singleShot(0, &row, [&holder] { holder.Release(); });
         }
         SettingsFile settings(Path());
         const std::optional<ProgramPaths> paths = settings.Load();
-        if (c.releaseAfterMs >= 0) {
+        if (c.freedWhileWaiting) {
             EXPECT_TRUE(paths.has_value());
             if (paths) {
                 EXPECT_STREQ(paths->server, "held-server");
@@ -241,7 +230,7 @@ TEST_F(SettingsFileTest, ALockWaitKeepsTheWindowAliveAndAFreeFileDoesNot) {
                 holder->Release();
             }
         });
-        event.start(c.locked ? 300 : 0);
+        event.start(0);  // run by the first events a lock wait lets through
         EXPECT_TRUE(SettingsFile(Path()).Save({"new-server", "new-admin"}));
         EXPECT_EQ(m_folder.Read(kFile), "new-server\r\nnew-admin\r\n");
         EXPECT_EQ(ran, c.locked);
