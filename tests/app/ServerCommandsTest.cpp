@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PanelDialogFixture.h"
+#include "PendingEvents.h"
 #include "SilentSocket.h"
 #include "platform/Command.h"
 #include "platform/ScriptedAnswers.h"
@@ -56,10 +57,11 @@ TEST_F(ServerCommands, AStopSignalDuringTheFailureBoxIsAnsweredAfterTheStop) {
             return IDCANCEL;
         }
         if (request.text.rfind("The administration program", 0) == 0) {
-            // The box's own event loop, which receives the signal.
+            // The box's own event loop, which receives the signal. Raised on this thread, it
+            // is in its pipe before the sentinel.
             inFailureBox = true;
-            kill(getpid(), SIGTERM);
-            QTest::qWait(300);
+            raise(SIGTERM);
+            EXPECT_TRUE(kvtest::RunPendingEvents());
             inFailureBox = false;
             adminRunsDuringTheBox = Runs(admin).size();
             endedDuringTheBox = DialogTestAccess::EndCode(*m_dialog).has_value();
@@ -68,8 +70,9 @@ TEST_F(ServerCommands, AStopSignalDuringTheFailureBoxIsAnsweredAfterTheStop) {
     });
 
     Click(IDC_STOP_SERVER);
-    // The deferred question has been answered by now; let any stray event run as well.
-    QTest::qWait(100);
+    // The deferred question is answered after the stop; any stray event runs as well.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DialogTestAccess::EndCode(*m_dialog).has_value(); }));
+    EXPECT_TRUE(kvtest::RunPendingEvents());
     SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
         ADD_FAILURE() << "message box after the test's boxes were checked: " << request.text;
         return IDCANCEL;

@@ -11,12 +11,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "AppTest.h"
 #include "ClientSocket.h"
 #include "Files.h"
+#include "PendingEvents.h"
 #include "ProcessTable.h"
 #include "RecordedBoxes.h"
 #include "ServerWrappers.h"
@@ -28,6 +33,30 @@
 namespace {
 
 using kvtest::ServerWrappers;
+
+// This process's threads, by id.
+std::set<std::string> Threads() {
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        ids.insert(task.path().filename());
+    }
+    return ids;
+}
+
+// What `after` has that `before` has not.
+std::set<std::string> Added(const std::set<std::string>& before,
+                            const std::set<std::string>& after) {
+    std::set<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::inserter(added, added.end()));
+    return added;
+}
+
+bool Gone(const std::set<std::string>& threads) {
+    return std::none_of(threads.begin(), threads.end(), [](const std::string& id) {
+        return std::filesystem::exists("/proc/self/task/" + id);
+    });
+}
 using kvtest::TestServer;
 
 class ServerControl : public kvtest::AppTest<> {
@@ -170,8 +199,8 @@ TEST_F(ServerControl, FailingAdminProgramIsReportedAndTheCounterFollowsAProbe) {
         }
         theApp.m_nServerRunning = 1;
         EXPECT_TRUE(theApp.StopServer(FALSE));
-        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-        const std::string& text = m_boxes.Boxes()[0].text;
+        EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+        const std::string text = m_boxes.Boxes().empty() ? "" : m_boxes.Boxes()[0].text;
         EXPECT_NE(text.find(theApp.m_strAdminPath.str()), std::string::npos) << text;
         EXPECT_NE(text.find("exit status 3"), std::string::npos) << text;
         EXPECT_NE(text.find("Access denied for user 'root'"), std::string::npos) << text;
@@ -238,35 +267,46 @@ TEST_F(ServerControl, AServerProgramThatEndsIsReportedOnlyWhenItFailed) {
         m_boxes.Clear();
         theApp.m_nServerRunning = 0;
         theApp.m_strServerPath = kvtest::WriteScript(m_folder / c.name, c.body);
+        const std::set<std::string> threadsBefore = Threads();
         theApp.StartServer();
+        const std::set<std::string> collector = Added(threadsBefore, Threads());
         EXPECT_EQ(theApp.m_nServerRunning, 1) << "counted as running once started";
         if (c.told != nullptr) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !m_boxes.Boxes().empty(); }, 10000));
         } else {
-            ASSERT_TRUE(m_server.WaitUntilAnswering()) << m_server.Diagnostics();
+            EXPECT_TRUE(m_server.WaitUntilAnswering()) << m_server.Diagnostics();
         }
-        QTest::qWait(300);  // room for a second box, or a late one
+        // The thread that collected the program has handed its end to the window's thread
+        // once it is gone; then the box that end brings, a second one or a late one, shows.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Gone(collector); }, 10000));
+        EXPECT_TRUE(kvtest::RunPendingEvents());
         if (c.told == nullptr) {
             EXPECT_TRUE(m_boxes.Boxes().empty());
         } else {
-            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-            EXPECT_EQ(m_boxes.Boxes()[0].text,
-                      "The server program " + theApp.m_strServerPath.str() + " " + c.told);
+            EXPECT_EQ(m_boxes.Texts(),
+                      std::vector<std::string>{"The server program " +
+                                               theApp.m_strServerPath.str() + " " + c.told});
         }
         EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
     }
 }
 
 // While Stop Server waits, Escape on the window ends the wait: no box, the counter follows
-// the server, and the administration program ends on its own and is collected.
+// the server, and the administration program ends on its own and is collected. The program
+// runs until the test lets it go on, so the Escape, pressed once it has started, comes while
+// the stop waits for it.
 TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds) {
     const std::string done = m_folder.Path() + "/admin-done";
     const std::string pidFile = m_folder.Path() + "/admin.pid";
-    theApp.m_strAdminPath =
-        kvtest::WriteScript(m_folder / "slow-admin", "echo $$ > '" + pidFile +
-                                                         "'\nsleep 1\necho 'written after the "
-                                                         "wait was left' >&2\ntouch '" +
-                                                         done + "'\n");
+    const std::string goOn = m_folder.Path() + "/admin-go-on";
+    // It goes on by itself after a minute, so that a stop that ignores the Escape fails the
+    // test instead of hanging it.
+    theApp.m_strAdminPath = kvtest::WriteScript(
+        m_folder / "slow-admin",
+        "echo $$ > '" + pidFile + ".new'\nmv '" + pidFile + ".new' '" + pidFile +
+            "'\nfor i in $(seq 600); do [ -e '" + goOn +
+            "' ] && break; sleep 0.1; done\necho 'written after the wait was left' >&2\ntouch '" +
+            done + "'\n");
     const struct {
         bool serverUp;
         int counterAfter;
@@ -275,7 +315,9 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
     window.show();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serverUp ? "server up" : "server down");
-        std::filesystem::remove(done);
+        for (const std::string& file : {done, pidFile, goOn}) {
+            std::filesystem::remove(file);
+        }
         if (c.serverUp) {
             m_server.Start();
         } else {
@@ -283,12 +325,22 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
         }
         const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
         theApp.m_nServerRunning = 1;
-        QTimer::singleShot(200, &window, [&window] { QTest::keyClick(&window, Qt::Key_Escape); });
+        // Looks, between the slices of the stop's wait, whether the program has started.
+        QTimer pressOnceStarted;
+        QObject::connect(&pressOnceStarted, &QTimer::timeout, [&] {
+            if (std::filesystem::exists(pidFile)) {
+                pressOnceStarted.stop();
+                QTest::keyClick(&window, Qt::Key_Escape);
+            }
+        });
+        pressOnceStarted.start(10);
         EXPECT_TRUE(theApp.StopServer(FALSE));
+        EXPECT_FALSE(pressOnceStarted.isActive()) << "the stop ended before the program started";
         EXPECT_FALSE(std::filesystem::exists(done)) << "the stop waited for the program's end";
         EXPECT_TRUE(m_boxes.Boxes().empty());
         EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
 
+        kvtest::WriteFile(goOn, "");
         EXPECT_TRUE(kvtest::WaitForFile(done)) << "the program did not end on its own";
         const std::string process = "/proc/" + std::to_string(kvtest::ReadPidFile(pidFile));
         EXPECT_TRUE(kvtest::WaitFor([&] { return !std::filesystem::exists(process); },
@@ -338,11 +390,14 @@ TEST_F(ServerControl, AtExitTheWaitShowsAWindowAndCanBeStopped) {
         QTimer::singleShot(50, qApp, look);
         EXPECT_EQ(theApp.ExitInstance(), 0);
 
-        ASSERT_EQ(m_boxes.Texts(),
+        EXPECT_EQ(m_boxes.Texts(),
                   std::vector<std::string>{"Press OK to shutdown the MySQL server."});
         EXPECT_EQ(shown, "app_tests is waiting for the administration program " +
                              theApp.m_strAdminPath.str() + " to shut down the MySQL server.");
-        ASSERT_TRUE(kvtest::WaitForFile(pidFile));
+        if (!kvtest::WaitForFile(pidFile)) {
+            ADD_FAILURE() << "the administration program did not run";
+            continue;
+        }
         const pid_t admin = kvtest::ReadPidFile(pidFile);
         EXPECT_EQ(kill(admin, 0), 0) << "the administration program did not run on";
         kill(admin, SIGKILL);

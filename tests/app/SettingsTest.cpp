@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "AppTest.h"
 #include "Files.h"
@@ -39,18 +40,7 @@ public:
     explicit LockHolder(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {
         EXPECT_EQ(flock(m_fd, LOCK_EX | LOCK_NB), 0);
     }
-    ~LockHolder() {
-        if (m_release.joinable()) {
-            m_release.join();
-        }
-        Release();
-    }
-    void ReleaseAfter(std::chrono::milliseconds delay) {
-        m_release = std::thread([this, delay] {
-            std::this_thread::sleep_for(delay);
-            Release();
-        });
-    }
+    ~LockHolder() { Release(); }
     void Release() {
         if (m_fd >= 0) {
             close(m_fd);
@@ -60,7 +50,6 @@ public:
 
 private:
     int m_fd;
-    std::thread m_release;
 };
 
 // Another user of the machine, to own what a test plants; none when this process may not
@@ -77,6 +66,15 @@ uid_t OwnerOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
     return info.st_uid;
+}
+
+// A call that prepares a table row (0: done). A failure is reported, and the caller goes on
+// with the next row.
+bool Made(int result, const std::string& what) {
+    if (result != 0) {
+        ADD_FAILURE() << what << ": " << std::strerror(errno);
+    }
+    return result == 0;
 }
 
 std::optional<ProgramPaths> Load(const std::string& path) {
@@ -114,7 +112,7 @@ TEST_F(SettingsFileTest, LoadTakesTheFirstTwoLines) {
             m_folder.Write(kFile, c.onDisk);
         }
         const std::optional<ProgramPaths> paths = Load(Path());
-        ASSERT_EQ(paths.has_value(), c.server != nullptr);
+        EXPECT_EQ(paths.has_value(), c.server != nullptr);
         if (paths) {
             EXPECT_STREQ(paths->server, c.server);
             EXPECT_STREQ(paths->admin, c.admin);
@@ -158,7 +156,7 @@ TEST_F(SettingsFileTest, APathWithALineBreakLeavesTheFileAsItIs) {
         SCOPED_TRACE(c.name);
         m_folder.Write(kFile, onDisk);
         SettingsFile settings(Path());
-        ASSERT_TRUE(settings.Load().has_value());
+        EXPECT_TRUE(settings.Load().has_value());
         EXPECT_FALSE(settings.Save({c.server, c.admin}));
         EXPECT_EQ(m_folder.Read(kFile), onDisk);
         EXPECT_TRUE(settings.Save({"/new/mysqld", "/new/mysqladmin"}));
@@ -167,29 +165,33 @@ TEST_F(SettingsFileTest, APathWithALineBreakLeavesTheFileAsItIs) {
 }
 
 // A lock held for a moment is waited out; one held on is given up on, and then the file,
-// unread, is left as it is by every save, even once the lock is gone.
+// unread, is left as it is by every save, even once the lock is gone. The brief one is freed
+// by the first event that the wait lets through, as if the other program ended meanwhile.
 TEST_F(SettingsFileTest, LockHeldBrieflyIsWaitedForHeldLongTheFileIsKept) {
     const std::string onDisk = "held-server\r\nheld-admin\r\n";
     const struct {
         const char* name;
-        int releaseAfterMs;  // negative: held until the load has given up
+        bool freedWhileWaiting;  // else held until the load has given up
     } cases[] = {
-        {"held briefly", 500},
-        {"held long", -1},
+        {"held briefly", true},
+        {"held long", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_folder.Write(kFile, onDisk);
         LockHolder holder(Path());
-        if (c.releaseAfterMs >= 0) {
-            holder.ReleaseAfter(std::chrono::milliseconds(c.releaseAfterMs));
+        QObject row;  // the event goes with the row, should it not have run
+        if (c.freedWhileWaiting) {
+            QTimer::singleShot(0, &row, [&holder] { holder.Release(); });
         }
         SettingsFile settings(Path());
         const std::optional<ProgramPaths> paths = settings.Load();
-        if (c.releaseAfterMs >= 0) {
-            ASSERT_TRUE(paths.has_value());
-            EXPECT_STREQ(paths->server, "held-server");
-            EXPECT_TRUE(settings.Save(*paths));
+        if (c.freedWhileWaiting) {
+            EXPECT_TRUE(paths.has_value());
+            if (paths) {
+                EXPECT_STREQ(paths->server, "held-server");
+                EXPECT_TRUE(settings.Save(*paths));
+            }
         } else {
             holder.Release();
             EXPECT_FALSE(paths.has_value());
@@ -228,7 +230,7 @@ TEST_F(SettingsFileTest, ALockWaitKeepsTheWindowAliveAndAFreeFileDoesNot) {
                 holder->Release();
             }
         });
-        event.start(c.locked ? 300 : 0);
+        event.start(0);  // run by the first events a lock wait lets through
         EXPECT_TRUE(SettingsFile(Path()).Save({"new-server", "new-admin"}));
         EXPECT_EQ(m_folder.Read(kFile), "new-server\r\nnew-admin\r\n");
         EXPECT_EQ(ran, c.locked);
@@ -307,8 +309,10 @@ TEST_F(SettingsFileTest, InAFolderAllMayWriteOnlyOurOwnFileIsReadOrReplaced) {
         }
         const std::string folder = m_folder.File("shared");
         fs::remove_all(folder);
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        if (!Made(mkdir(folder.c_str(), 0700), folder) ||
+            !Made(chmod(folder.c_str(), c.folderMode), folder)) {
+            continue;
+        }
         const std::string path = folder + "/" + kFile;
         kvtest::WriteFile(target, planted);
 
@@ -375,21 +379,25 @@ TEST_F(SettingsFileTest, ElsewhereLinksAreFollowedAndOwnersKept) {
         const uid_t owner = c.otherUsersFolder ? other->pw_uid : geteuid();
         const std::string folder = m_folder.File("home");
         fs::remove_all(folder);
-        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
         const std::string path = folder + "/" + kFile;
         const std::string real = c.link ? folder + "/real-settings.txt" : path;
+        if (!Made(mkdir(folder.c_str(), 0755), folder)) {
+            continue;
+        }
         kvtest::WriteFile(real, "/old/mysqld\r\n/old/mysqladmin\r\n");
-        if (c.link) {
-            ASSERT_EQ(symlink("real-settings.txt", path.c_str()), 0);
+        if (c.link && !Made(symlink("real-settings.txt", path.c_str()), path)) {
+            continue;
         }
         for (const std::string& entry : {folder, real, path}) {
-            ASSERT_EQ(lchown(entry.c_str(), owner, static_cast<gid_t>(-1)), 0);
+            EXPECT_TRUE(Made(lchown(entry.c_str(), owner, static_cast<gid_t>(-1)), entry));
         }
 
         SettingsFile settings(path);
         const std::optional<ProgramPaths> paths = settings.Load();
-        ASSERT_TRUE(paths.has_value());
-        EXPECT_STREQ(paths->server, "/old/mysqld");
+        EXPECT_TRUE(paths.has_value());
+        if (paths) {
+            EXPECT_STREQ(paths->server, "/old/mysqld");
+        }
         EXPECT_TRUE(settings.Save({"/new/mysqld", "/new/mysqladmin"}));
 
         EXPECT_EQ(kvtest::ReadFile(real), "/new/mysqld\r\n/new/mysqladmin\r\n");
@@ -402,7 +410,9 @@ TEST_F(SettingsFileTest, ElsewhereLinksAreFollowedAndOwnersKept) {
 // application object, from which Start and Stop take the programs they run.
 class Settings : public kvtest::AppTest<> {
 protected:
-    void SetUp() override {
+    void SetUp() override { CommitEarlierPaths(); }
+    // What Start and Stop would run before the dialog commits its own.
+    static void CommitEarlierPaths() {
         theApp.m_strServerPath = "committed-server";
         theApp.m_strAdminPath = "committed-admin";
     }
@@ -443,14 +453,15 @@ TEST_F(Settings, DialogShowsDefaultsForWhatTheFileLacksAndCommitsWhatItRead) {
         if (c.plantedByAnotherUser && !other) {
             continue;  // needs root: see the case's name
         }
-        SetUp();
+        CommitEarlierPaths();
         fs::remove(m_folder.File(kFile));
         if (c.onDisk != nullptr) {
             m_folder.Write(kFile, c.onDisk);
         }
-        if (c.plantedByAnotherUser) {
-            ASSERT_EQ(chown(m_folder.File(kFile).c_str(), other->pw_uid, other->pw_gid), 0);
-            ASSERT_EQ(chmod(m_folder.Path().c_str(), 01777), 0);
+        if (c.plantedByAnotherUser &&
+            (!Made(chown(m_folder.File(kFile).c_str(), other->pw_uid, other->pw_gid), kFile) ||
+             !Made(chmod(m_folder.Path().c_str(), 01777), m_folder.Path()))) {
+            continue;
         }
         {
             CPanelDlg dialog;

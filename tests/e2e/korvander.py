@@ -3,6 +3,7 @@
 import os
 import signal
 import subprocess
+import time
 from pathlib import Path
 
 from desktop import E2EError, run, stop, wait_until
@@ -17,6 +18,7 @@ CLOSE_DIALOG = ("Close Dialog", (383, 277, 71, 17))
 
 STATUS_PREFIX = "The MySql Server is "
 CONFIRM_STOP = "Press OK to shutdown the MySQL server."
+HELP_TEXT = "Help text"  # the accessible name of the help window's text
 
 
 class DemoServer:
@@ -71,6 +73,12 @@ class DemoServer:
             os.kill(pid, signal.SIGKILL)
 
 
+def help_shown(a11y):
+    import accessibility  # only the tests that look through the bus need it
+
+    return any(node.name == HELP_TEXT for node in accessibility.nodes(a11y))
+
+
 class Korvander:
     """The program in a working folder of its own, on the test's desktop."""
 
@@ -105,6 +113,26 @@ class Korvander:
     def click(self, control):
         _, rect = control
         self.desktop.click(self.window, *self.point(rect))
+
+    def open_help_once_idle(self, a11y, timeout=15):
+        """Presses F1 until help opens. A press during a command is dropped, and keys are
+        handled in order: help opening shows that any command has ended and that every event
+        before the press has been handled, the sentinel after which "nothing else happened"
+        can be checked. Returns the program's other windows: the help, and any box."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.desktop.press(self.window, "F1")
+            try:
+                wait_until("help to open", lambda: help_shown(a11y), 1)
+                return [w for w in self.desktop.visible_windows("Korvander") if w != self.window]
+            except E2EError:
+                if time.monotonic() >= deadline:
+                    raise E2EError(f"help did not open within {timeout} s of pressing F1") \
+                        from None
+
+    def close_help(self, a11y, help_window):
+        self.desktop.press(help_window, "Escape")
+        wait_until("help to close", lambda: not help_shown(a11y), 10)
 
     def wait_exit(self, timeout):
         try:

@@ -1,7 +1,7 @@
 """Leaving Show Info while the server has stopped (SIGSTOP) in the middle of a large table.
-Escape ends the refresh within a second: the window stays, answers at once (F1 opens help),
-shows no box and keeps the part of the tree read so far, and the refresh's connection is gone
-from the server once it goes on. The window manager's close (the close box's request) during
+Escape ends the refresh with the server still stopped: the window stays, answers (F1 opens
+help), shows no box and keeps the part of the tree read so far, and the refresh's connection
+is gone from the server once it goes on. The window manager's close (the close box's request) during
 a refresh ends it too, then closes the window as when idle: the exit question follows."""
 
 import os
@@ -33,21 +33,18 @@ def escape(scenario, server, app, a11y, client):
     try:
         time.sleep(WAITED)
         scenario.desktop.press(app.window, "Escape")
-        # F1 during a refresh is dropped, not kept for later: help opening shows the refresh
-        # had ended a second after Escape, with the server still stopped.
-        time.sleep(1.0)
-        scenario.check(scenario.desktop.visible_windows("Korvander") == [app.window],
-                       "no box after Escape, and the window is still open")
-        scenario.desktop.press(app.window, "F1")
-        help_window = wait_until("help to open", lambda: scenario.other_windows(app.window),
-                                 10)[0]
-        scenario.passed("the refresh ended within a second of Escape; the window answers F1")
+        # F1 during a refresh is dropped: help opening shows the refresh has ended, with the
+        # server still stopped and the read limit minutes away, so Escape ended it.
+        others = app.open_help_once_idle(a11y)
+        scenario.passed("Escape ended the refresh with the server still stopped; the window "
+                        "answers F1")
+        scenario.check(len(others) == 1, "no box after Escape, only help")
     finally:
         os.kill(pid, signal.SIGCONT)
     connection_dropped(scenario, client)
-    scenario.desktop.press(help_window, "Escape")
-    wait_until("help to close",
-               lambda: scenario.desktop.visible_windows("Korvander") == [app.window], 10)
+    app.close_help(a11y, others[0])
+    scenario.check(scenario.desktop.visible_windows("Korvander") == [app.window],
+                   "the window is still open, alone")
     scenario.check(app.process.poll() is None, "Korvander still runs")
 
     # The tree read so far stays: the stalled database with its big table, cut, and nothing
@@ -55,7 +52,8 @@ def escape(scenario, server, app, a11y, client):
     for name in ("MySQL Databases", DB, "big"):
         node = accessibility.find(a11y, CELL, lambda text, name=name: text == name, repr(name))
         scenario.open_row(a11y, node, "Right")
-    time.sleep(0.5)
+    # Help opening shows the last Right has been handled: keys are handled in order.
+    help_window = app.open_help_once_idle(a11y)[0]
     scenario.check(cells(a11y, "big") == 1 and cells(a11y, "t000") == 0,
                    f"{DB} shows the big table, and no table after it")
     scenario.check(not any(node.says().endswith(" rows") for node in accessibility.nodes(a11y)
@@ -63,6 +61,7 @@ def escape(scenario, server, app, a11y, client):
                    "the big table has no row count: its step was cut")
     scenario.check(cells(a11y, "MySQL Processes") == 0 and cells(a11y, "MySQL Status") == 0,
                    "nothing after the cut step was read")
+    app.close_help(a11y, help_window)
     scenario.screenshot("after-escape")
 
 

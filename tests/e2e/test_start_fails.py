@@ -2,7 +2,7 @@
 says the server is not running, and Start Server works again. A wrapper that starts the
 server and ends well then shows no box, and the server counts as running."""
 
-import time
+import os
 
 import harness
 import accessibility
@@ -10,13 +10,19 @@ from desktop import wait_until
 from korvander import START_SERVER, STATUS_PREFIX
 
 
+def threads_of(pid):
+    return set(os.listdir(f"/proc/{pid}/task"))
+
+
 def body(scenario):
     server = scenario.demo_server()
     # The first start fails; the next ones start the server in the background and end with 0.
     failed_once = scenario.scratch / "failed-once"
+    wrapper_pid = scenario.scratch / "wrapper.pid"
     wrapper = scenario.scratch / "mysqld"
     wrapper.write_text(
         "#!/bin/sh\n"
+        f'echo $$ > "{wrapper_pid}"\n'
         f'if [ ! -e "{failed_once}" ]; then\n'
         f'    touch "{failed_once}"\n'
         "    echo 'mysqld: the data directory is in use' >&2; exit 1\n"
@@ -45,13 +51,22 @@ def body(scenario):
     scenario.check(not scenario.other_windows(app.window), "the failure was told once")
 
     scenario.desktop.xdotool("mousemove", "0", "0")
+    threads_before = threads_of(app.process.pid)
     app.click(START_SERVER)
     wait_until("the demo server to answer", server.answers, 60)
     accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
                                 "saying the server is running", 15)
-    time.sleep(2)  # the wrapper has ended with 0 by now; nothing may follow
-    scenario.check(not scenario.other_windows(app.window),
+    # The wrapper's end has been handed to the window's thread once the wrapper is collected
+    # and the thread that collected it is gone; help opening then shows it has been handled.
+    pid = int(wrapper_pid.read_text())
+    wait_until("the wrapper to be collected", lambda: not os.path.exists(f"/proc/{pid}"), 30)
+    wait_until("the thread that collected it to end",
+               lambda: threads_of(app.process.pid) <= threads_before, 30)
+    others = app.open_help_once_idle(a11y)
+    scenario.check(len(others) == 1,
                    "a wrapper that ended with 0 leaving the server running shows no box")
+    app.close_help(a11y, others[0])
+    scenario.check(not scenario.other_windows(app.window), "nor after help was closed")
     accessibility.find(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
                        "still saying the server is running")
     scenario.passed("the server still counts as running")

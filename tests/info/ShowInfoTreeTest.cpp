@@ -85,8 +85,10 @@ TEST_F(ShowInfoTree, EdgeCasesOfTheCatalogue) {
         const auto line =
             std::find_if(widest->children.begin(), widest->children.end(),
                          [&](const TreeNode& node) { return node.text.rfind(column, 0) == 0; });
-        ASSERT_NE(line, widest->children.end()) << column;
-        EXPECT_THAT(line->text, testing::HasSubstr(", len: 4294967295 (mx: ")) << column;
+        EXPECT_NE(line, widest->children.end()) << column;
+        if (line != widest->children.end()) {
+            EXPECT_THAT(line->text, testing::HasSubstr(", len: 4294967295 (mx: ")) << column;
+        }
     }
 
     const TreeNode* odd = Find(databases->children, catalogue::kOddName);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "IdleHook.h"
 #include "TestServer.h"
 #include "Wait.h"
 #include "info/MySqlHandles.h"
@@ -26,14 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned int kLongReadTimeout = 120;  // seconds: what ends a wait the leave missed
 constexpr auto kEndedByTheLeave = std::chrono::seconds(kLongReadTimeout / 4);
 
-int g_idleCalls = 0;
-int g_leaveAfter = 0;  // the idle call that asks to leave; 0: none does
-void CountIdle() {
-    if (++g_idleCalls == g_leaveAfter) {
-        RequestLeave();
-    }
-}
-
 class WaitingCalls : public testing::Test {
 protected:
     void SetUp() override {
@@ -41,15 +34,8 @@ protected:
         m_server.Execute(
             "CREATE DATABASE kv_wait; CREATE TABLE kv_wait.t (v VARCHAR(20)); INSERT INTO "
             "kv_wait.t SELECT CONCAT('row ', seq) FROM kv_wait.seq_1_to_20000");
-        g_idleCalls = 0;
-        g_leaveAfter = 0;
-        SetWaitIdleHook(&CountIdle);
     }
-    void TearDown() override {
-        SetWaitIdleHook(nullptr);
-        ClearLeaveRequest();
-        m_server.Resume();
-    }
+    void TearDown() override { m_server.Resume(); }
 
     // Read waits give up after `readTimeout` seconds, so a stopped server costs a failure,
     // not the test.
@@ -78,7 +64,17 @@ protected:
             std::chrono::seconds(10));
     }
 
+    // The table's rows, as they come; null when the server did not answer.
+    static ResultPtr StreamTable(MYSQL* connection) {
+        const std::string query = "SELECT * FROM t";
+        if (WaitingQuery(connection, query.data(), query.size()) != 0) {
+            return nullptr;
+        }
+        return ResultPtr(mysql_use_result(connection));
+    }
+
     kvtest::TestServer m_server;
+    kvtest::IdleHook m_idle;
 };
 
 // Every way the refresh asks the server something; `failed` tells whether it failed.
@@ -103,10 +99,10 @@ TEST_F(WaitingCalls, AStoppedServerEndsEachWaitByItsTimeLimitWithTheHookRunning)
     for (const auto& [name, failed] : kWaitingCalls) {
         const ConnectionPtr connection = Connect();
         m_server.Pause();
-        g_idleCalls = 0;
+        m_idle.Restart();
         EXPECT_TRUE(failed(connection.get())) << name;
         EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST)) << name;
-        EXPECT_GT(g_idleCalls, 10) << name << ": the window was not kept alive while it waited";
+        EXPECT_GT(m_idle.Calls(), 10) << name << ": the window was not kept alive while it waited";
         m_server.Resume();
     }
 }
@@ -118,13 +114,16 @@ TEST_F(WaitingCalls, ARowThatDoesNotComeEndsTheStreamAsLost) {
         SCOPED_TRACE(left ? "left" : "time limit");
         const ConnectionPtr connection = Connect(true, left ? kLongReadTimeout : 1);
         const unsigned long session = mysql_thread_id(connection.get());
-        const std::string query = "SELECT * FROM t";
-        ASSERT_EQ(WaitingQuery(connection.get(), query.data(), query.size()), 0);
-        const ResultPtr result(mysql_use_result(connection.get()));
-        ASSERT_NE(result, nullptr);
+        const ResultPtr result = StreamTable(connection.get());
+        if (result == nullptr) {
+            ADD_FAILURE() << "the table was not streamed: " << mysql_error(connection.get());
+            continue;
+        }
         m_server.Pause();
-        g_idleCalls = 0;
-        g_leaveAfter = left ? 5 : 0;
+        m_idle.Restart();
+        if (left) {
+            m_idle.LeaveAt(5);
+        }
         const Clock::time_point start = Clock::now();
         int rows = 0;
         while (WaitingFetchRow(result.get()) != nullptr) {
@@ -133,7 +132,7 @@ TEST_F(WaitingCalls, ARowThatDoesNotComeEndsTheStreamAsLost) {
         // Some rows were on their way before the stop, but never all of them.
         EXPECT_LT(rows, 20000);
         EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST));
-        EXPECT_GT(g_idleCalls, left ? 4 : 10);
+        EXPECT_GT(m_idle.Calls(), left ? 4 : 10);
         if (left) {
             EXPECT_LT(Clock::now() - start, kEndedByTheLeave) << "the wait ended by its time limit";
         }
@@ -190,14 +189,13 @@ TEST_F(WaitingCalls, ALeftWaitFailsAtOnceAndDropsTheConnection) {
         const ConnectionPtr connection = Connect(true, kLongReadTimeout);
         const unsigned long session = mysql_thread_id(connection.get());
         m_server.Pause();
-        g_idleCalls = 0;
-        g_leaveAfter = 5;
+        m_idle.Restart();
+        m_idle.LeaveAt(5);
         const Clock::time_point start = Clock::now();
         EXPECT_TRUE(call.failed(connection.get()));
         EXPECT_LT(Clock::now() - start, kEndedByTheLeave) << "the wait ended by its time limit";
         EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST));
         // Every later call fails the same way at once, without a wait of its own.
-        g_leaveAfter = 0;
         EXPECT_NE(WaitingQuery(connection.get(), "SELECT 1", 8), 0);
         ClearLeaveRequest();
         m_server.Resume();
@@ -211,7 +209,7 @@ TEST_F(WaitingCalls, ALeftConnectFailsAtOnce) {
     mysql_options(connection.get(), MYSQL_OPT_READ_TIMEOUT, &kLongReadTimeout);
     ASSERT_TRUE(AllowWaiting(connection.get()));
     m_server.Pause();
-    g_leaveAfter = 5;
+    m_idle.LeaveAt(5);
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(WaitingConnect(connection.get(), nullptr, "root", "", "kv_wait", 0,
                              m_server.Socket().c_str(), 0),
@@ -227,11 +225,11 @@ TEST_F(WaitingCalls, ALeftScanStopsAndItsResultIsFreedWithoutReadingOn) {
         SCOPED_TRACE(serverStopped ? "server stopped" : "server sending");
         const ConnectionPtr connection = Connect(true, kLongReadTimeout);
         const unsigned long session = mysql_thread_id(connection.get());
-        const std::string query = "SELECT * FROM t";
-        ASSERT_EQ(WaitingQuery(connection.get(), query.data(), query.size()), 0);
-        ResultPtr result(mysql_use_result(connection.get()));
-        ASSERT_NE(result, nullptr);
-        ASSERT_NE(WaitingFetchRow(result.get()), nullptr);  // the first rows have come
+        ResultPtr result = StreamTable(connection.get());
+        if (result == nullptr || WaitingFetchRow(result.get()) == nullptr) {
+            ADD_FAILURE() << "the first rows did not come: " << mysql_error(connection.get());
+            continue;
+        }
         if (serverStopped) {
             m_server.Pause();
         }

@@ -79,7 +79,10 @@ TEST_P(HelpKeys, OpenOneManualFromEveryKindOfControl) {
     for (int id : {IDC_SERVER_PATH, IDC_BROWSE_ADMIN, IDC_INFO_TREE, IDC_START_SERVER}) {
         SCOPED_TRACE("focus on control " + std::to_string(id));
         QWidget* control = DialogTestAccess::Control(dialog, id);
-        ASSERT_NE(control, nullptr);
+        if (control == nullptr) {
+            ADD_FAILURE() << "no control";
+            continue;
+        }
         control->setFocus();
         QPointer<QWidget> first;
         for (Qt::KeyboardModifier modifier : c.presses) {
@@ -89,17 +92,23 @@ TEST_P(HelpKeys, OpenOneManualFromEveryKindOfControl) {
                 EXPECT_TRUE(windows.empty());
                 continue;
             }
-            ASSERT_EQ(windows.size(), 1);
+            EXPECT_EQ(windows.size(), 1);
+            if (windows.empty()) {
+                break;
+            }
             if (first.isNull()) {
                 first = windows.front();
             }
             EXPECT_EQ(windows.front(), first.data()) << "a second help window instead of the first";
         }
-        if (!c.opens) {
+        if (!c.opens || first.isNull()) {
             continue;
         }
         ExpectTheManual(first);
-        ASSERT_NE(CloseButton(first), nullptr);
+        if (CloseButton(first) == nullptr) {
+            ADD_FAILURE() << "the help window has no close button";
+            continue;
+        }
         QTest::mouseClick(CloseButton(first), Qt::LeftButton);
         Settle();
         EXPECT_TRUE(first.isNull()) << "Close left the help window behind";

@@ -58,8 +58,10 @@ TEST(InstalledIcons, EachPngHoldsTheIconImageOfItsSize) {
         const std::string size = std::to_string(icon.width()) + "x" + std::to_string(icon.height());
         SCOPED_TRACE(size);
         const QImage png = Load(IconFile(size, ".png"));
-        ASSERT_FALSE(png.isNull()) << "no icon " << IconFile(size, ".png");
-        ExpectSamePixels(icon, png, 1, true);
+        EXPECT_FALSE(png.isNull()) << "no icon " << IconFile(size, ".png");
+        if (!png.isNull()) {
+            ExpectSamePixels(icon, png, 1, true);
+        }
         sizes.push_back(icon.width());
     }
     EXPECT_EQ(sizes, (std::vector<int>{32, 16}));
@@ -89,8 +91,10 @@ TEST(InstalledIcons, TheSvgDrawsTheLargestImagePixelForPixel) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         const QImage rendered =
             RenderSvg(IconFile("scalable", ".svg"), largest.width() * scale, folder.path());
-        ASSERT_FALSE(rendered.isNull());
-        ExpectSamePixels(largest, rendered, scale, false);
+        EXPECT_FALSE(rendered.isNull());
+        if (!rendered.isNull()) {
+            ExpectSamePixels(largest, rendered, scale, false);
+        }
     }
 }
 

@@ -114,7 +114,7 @@ TEST_F(FilesTest, SharedWithNobodyKeepsEveryOtherOpenOut) {
         SCOPED_TRACE(c.name);
         WriteFile(m_file, original);
         CStdioFile holder;
-        ASSERT_TRUE(holder.Open(m_file.c_str(), c.first));
+        EXPECT_TRUE(holder.Open(m_file.c_str(), c.first));
 
         CStdioFile other;
         CFileException error;

@@ -22,10 +22,9 @@
 #include <gtest/gtest.h>
 
 #include "CaseNames.h"
+#include "IdleHook.h"
 #include "ProcessTable.h"
 #include "ScratchFolder.h"
-#include "platform/Command.h"
-#include "platform/Wait.h"
 
 namespace fs = std::filesystem;
 
@@ -214,24 +213,18 @@ TEST(SpawnAndWaitTest, StatusSurvivesAnIgnoredChildSignal) {
     EXPECT_EQ(after.sa_handler, SIG_IGN) << "our caller's choice is put back";
 }
 
-int g_slices = 0;
-void LeaveAtThirdSlice() {
-    if (++g_slices == 3) {
-        RequestLeave();
-    }
-}
-
 // The user stops waiting while the child still runs: it is neither killed nor left blocked on
 // a pipe nobody reads, and once it ends it is collected and its descriptors are closed.
 TEST_F(TempFolder, ALeftWaitLetsTheChildEndOnItsOwnAndCollectsIt) {
     const fs::path finished = m_folder / "finished";
     const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
-    g_slices = 0;
-    SetWaitIdleHook(&LeaveAtThirdSlice);
-    const RunResult result = SpawnAndWait(
-        KV_TOOL_child_behaviour, {KV_TOOL_child_behaviour, "late", "500", finished.c_str()});
-    SetWaitIdleHook(nullptr);
-    ClearLeaveRequest();
+    RunResult result;
+    {
+        kvtest::IdleHook hook;
+        hook.LeaveAt(3);
+        result = SpawnAndWait(KV_TOOL_child_behaviour,
+                              {KV_TOOL_child_behaviour, "late", "500", finished.c_str()});
+    }
 
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.left);
@@ -260,10 +253,13 @@ TEST(SpawnDetachedTest, HandsHowTheChildEndedToItsCollectingThread) {
         SCOPED_TRACE(c.argv[1].str() + " " + c.argv[2].str());
         std::promise<std::pair<ChildEnd, std::thread::id>> ended;
         auto reported = ended.get_future();
-        ASSERT_TRUE(SpawnDetached(KV_TOOL_child_behaviour, c.argv, [&ended](const ChildEnd& end) {
+        EXPECT_TRUE(SpawnDetached(KV_TOOL_child_behaviour, c.argv, [&ended](const ChildEnd& end) {
                         ended.set_value({end, std::this_thread::get_id()});
                     }).started);
-        ASSERT_EQ(reported.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        if (reported.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "the end was not reported";
+            continue;
+        }
         const auto [end, thread] = reported.get();
         EXPECT_EQ(end.exited, c.exited);
         EXPECT_EQ(end.status, c.status);

@@ -8,31 +8,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include "IdleHook.h"
 #include "platform/Command.h"
 
 namespace {
 
-int g_idleCalls = 0;
-void CountIdle() {
-    ++g_idleCalls;
-}
-
-// The user leaves the command at the third slice, as Escape would from the window's events.
-void LeaveAtThirdSlice() {
-    if (++g_idleCalls == 3) {
-        RequestLeave();
-    }
-}
-
 class WaitTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(pipe(m_pipe), 0);
-        g_idleCalls = 0;
-    }
+    void SetUp() override { ASSERT_EQ(pipe(m_pipe), 0); }
     void TearDown() override {
-        SetWaitIdleHook(nullptr);
-        ClearLeaveRequest();
         close(m_pipe[0]);
         if (m_pipe[1] >= 0) {
             close(m_pipe[1]);
@@ -42,34 +26,34 @@ protected:
 };
 
 TEST_F(WaitTest, TimesOutWithZeroAndCallsTheHookMeanwhile) {
-    SetWaitIdleHook(&CountIdle);
+    kvtest::IdleHook hook;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForDescriptor(m_pipe[0], POLLIN, 200), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     // One call per slice: a window waiting here is painted many times, not once at the end.
-    EXPECT_GE(g_idleCalls, 5);
+    EXPECT_GE(hook.Calls(), 5);
 }
 
 TEST_F(WaitTest, ReturnsTheReadyFlagsOnceWritten) {
-    SetWaitIdleHook(&CountIdle);
+    kvtest::IdleHook hook;
     std::thread writer([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_EQ(write(m_pipe[1], "x", 1), 1);
     });
     EXPECT_TRUE(WaitForDescriptor(m_pipe[0], POLLIN) & POLLIN);
     writer.join();
-    EXPECT_GT(g_idleCalls, 0);
+    EXPECT_GT(hook.Calls(), 0);
 }
 
 TEST_F(WaitTest, WorkRunsOnAnotherThreadWhileTheHookRuns) {
-    SetWaitIdleHook(&CountIdle);
+    kvtest::IdleHook hook;
     std::thread::id worker;
     WaitForWork([&] {
         worker = std::this_thread::get_id();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     });
     EXPECT_NE(worker, std::this_thread::get_id());
-    EXPECT_GT(g_idleCalls, 0);
+    EXPECT_GT(hook.Calls(), 0);
 }
 
 TEST_F(WaitTest, AnExceptionOfTheWorkReachesTheCaller) {
@@ -77,14 +61,15 @@ TEST_F(WaitTest, AnExceptionOfTheWorkReachesTheCaller) {
 }
 
 TEST_F(WaitTest, SleepsTheWholeTimeUnlessLeft) {
-    SetWaitIdleHook(&CountIdle);
+    kvtest::IdleHook hook;
     auto start = std::chrono::steady_clock::now();
     WaitMilliseconds(100);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-    EXPECT_GE(g_idleCalls, 3);
+    EXPECT_GE(hook.Calls(), 3);
 
-    g_idleCalls = 0;
-    SetWaitIdleHook(&LeaveAtThirdSlice);
+    // The user leaves the command at the third slice, as Escape would from the window's events.
+    hook.Restart();
+    hook.LeaveAt(3);
     start = std::chrono::steady_clock::now();
     WaitMilliseconds(10000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -92,11 +77,12 @@ TEST_F(WaitTest, SleepsTheWholeTimeUnlessLeft) {
 
 // Once left, every wait of the command returns at once, whatever it waits for.
 TEST_F(WaitTest, ALeftWaitReturnsZeroAndSoDoTheNextOnes) {
-    SetWaitIdleHook(&LeaveAtThirdSlice);
+    kvtest::IdleHook hook;
+    hook.LeaveAt(3);
     EXPECT_EQ(WaitForDescriptor(m_pipe[0], POLLIN), 0);
-    EXPECT_EQ(g_idleCalls, 3);
+    EXPECT_EQ(hook.Calls(), 3);
     EXPECT_EQ(WaitForDescriptor(m_pipe[0], POLLIN, 5000), 0);
-    EXPECT_EQ(g_idleCalls, 3);
+    EXPECT_EQ(hook.Calls(), 3);
     ClearLeaveRequest();
     ASSERT_EQ(write(m_pipe[1], "x", 1), 1);
     EXPECT_TRUE(WaitForDescriptor(m_pipe[0], POLLIN) & POLLIN);
@@ -105,7 +91,8 @@ TEST_F(WaitTest, ALeftWaitReturnsZeroAndSoDoTheNextOnes) {
 // The work blocks on a pipe nobody writes to; leaving closes its writing end, which ends the
 // blocking read, and the work's end is still waited for.
 TEST_F(WaitTest, LeavingAbandonsTheWorkAndWaitsForItsEnd) {
-    SetWaitIdleHook(&LeaveAtThirdSlice);
+    kvtest::IdleHook hook;
+    hook.LeaveAt(3);
     int abandons = 0;
     bool workEnded = false;
     WaitForWork(

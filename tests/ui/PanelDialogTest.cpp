@@ -56,8 +56,10 @@ TEST_F(PanelDialogTest, AScreenReaderHearsEveryControlByName) {
     for (const auto& [id, name] : names) {
         QWidget* control = DialogTestAccess::Control(*m_dialog, id);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-        ASSERT_NE(accessible, nullptr) << "control " << id;
-        EXPECT_EQ(accessible->text(QAccessible::Name), name) << "control " << id;
+        EXPECT_NE(accessible, nullptr) << "control " << id;
+        if (accessible != nullptr) {
+            EXPECT_EQ(accessible->text(QAccessible::Name), name) << "control " << id;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "LayerTestDialog.h"
+#include "PendingEvents.h"
 #include "RecordedBoxes.h"
 #include "platform/Command.h"
 #include "platform/FileDialog.h"
@@ -51,7 +52,10 @@ TEST(MessageBoxes, OkAndOkCancelBoxesWithoutIconGetTheExclamation) {
     for (const Case& c : cases) {
         RecordedBoxes boxes(IDCANCEL);
         EXPECT_EQ(AfxMessageBox("text", c.asked), IDCANCEL);
-        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        if (boxes.Boxes().empty()) {
+            continue;
+        }
         EXPECT_EQ(boxes.Boxes()[0].type, c.shown) << "asked 0x" << std::hex << c.asked;
         EXPECT_EQ(boxes.Boxes()[0].caption, "platform_qt_tests");
         EXPECT_EQ(boxes.Boxes()[0].text, "text");
@@ -155,7 +159,10 @@ TEST(SessionEnd, AStopSignalAsksTheOpenDialog) {
         SCOPED_TRACE(signalNumber);
         LayerTestDialog refusing;
         refusing.endSessionAnswer = FALSE;
-        ASSERT_TRUE(DialogTestAccess::Create(refusing));
+        if (!DialogTestAccess::Create(refusing)) {
+            ADD_FAILURE() << "the dialog was not made";
+            continue;
+        }
         raise(signalNumber);
         EXPECT_TRUE(QTest::qWaitFor([&] { return refusing.endSessionQueries == 1; }));
         EXPECT_FALSE(DialogTestAccess::EndCode(refusing).has_value());
@@ -175,7 +182,7 @@ TEST(SessionEnd, AStopSignalDuringALongCommandIsAnsweredWhenItEnds) {
         BusyScope busy;
         raise(SIGTERM);
         raise(SIGTERM);
-        QTest::qWait(100);  // the command lets events through
+        EXPECT_TRUE(kvtest::RunPendingEvents());  // the command lets events through
         EXPECT_EQ(dialog.endSessionQueries, 0);
         EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
     }
@@ -207,11 +214,17 @@ TEST(SessionEnd, AStopSignalEndsOnlyAWaitThatAllowsIt) {
             {
                 BusyScope busy(c.leaving);
                 raise(signalNumber);
-                // Nothing ever comes: only a leave ends the first wait before its limit.
-                EXPECT_EQ(WaitForDescriptor(never[0], POLLIN, c.ends ? 20000 : 300), 0);
+                if (c.ends) {
+                    // Nothing ever comes: only a leave ends the wait before its limit.
+                    EXPECT_EQ(WaitForDescriptor(never[0], POLLIN, 20000), 0);
+                } else {
+                    // Handled as a wait's slices would handle it; nothing else could leave.
+                    EXPECT_TRUE(kvtest::RunPendingEvents());
+                }
                 EXPECT_EQ(LeaveRequested(), c.ends);
             }
-            QTest::qWait(50);  // the answer after the command: nobody is left to ask
+            // The answer after the command: nobody is left to ask.
+            EXPECT_TRUE(kvtest::RunPendingEvents());
         }
     }
     close(never[0]);

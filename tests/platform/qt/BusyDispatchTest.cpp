@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LayerTestDialog.h"
+#include "PendingEvents.h"
 #include "Widgets.h"
 #include "platform/Command.h"
 
@@ -53,6 +54,14 @@ protected:
                static_cast<int>(dialog.notifications.size());
     }
 
+    // An animated click (a press action is one) goes through once its timer has released the
+    // button; then what the click posted is handled.
+    bool ClickWentThrough() {
+        auto* button = ControlAs<QPushButton>(IDC_MAPPED);
+        return QTest::qWaitFor([button] { return !button->isDown(); }) &&
+               kvtest::RunPendingEvents();
+    }
+
     QTreeView* tree = nullptr;
 };
 
@@ -61,20 +70,21 @@ TEST_F(BusyDispatchTest, PressesFromEveryWayAreDroppedNotQueued) {
         BusyScope busy;
         for (const auto& [way, press] : Presses()) {
             press();
-            QTest::qWait(300);  // past an animated click's delay
+            EXPECT_TRUE(ClickWentThrough()) << way;
             EXPECT_EQ(Reached(), 0) << way;
         }
         QTest::keyClick(Control(IDC_NAME), Qt::Key_F1);
+        EXPECT_TRUE(kvtest::RunPendingEvents());
         EXPECT_FALSE(HelpShown()) << "F1";
     }
-    QTest::qWait(300);
+    EXPECT_TRUE(kvtest::RunPendingEvents());
     EXPECT_EQ(Reached(), 0) << "a press held off during the command ran after it";
     EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
     EXPECT_FALSE(HelpShown());
 
     ControlAs<QPushButton>(IDC_MAPPED)->click();
     PressThroughAccessibility(Control(IDC_MAPPED));
-    QTest::qWait(300);
+    EXPECT_TRUE(ClickWentThrough());
     EXPECT_EQ(dialog.mappedClicks, 2) << "presses after the command must work again";
 }
 

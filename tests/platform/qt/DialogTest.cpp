@@ -48,7 +48,10 @@ TEST(DialogCancel, EscapeCloseBoxAndRejectReachOnCancel) {
     for (const auto& [name, dismiss] : ways) {
         SCOPED_TRACE(name);
         LayerTestDialog dialog;
-        ASSERT_TRUE(DialogTestAccess::Create(dialog));
+        if (!DialogTestAccess::Create(dialog)) {
+            ADD_FAILURE() << "the dialog was not made";
+            continue;
+        }
         qobject_cast<QLineEdit*>(DialogTestAccess::Control(dialog, IDC_NAME))->setText("typed");
         dismiss(DialogTestAccess::Window(dialog));
         EXPECT_EQ(dialog.cancelCalls, 1);

@@ -139,9 +139,11 @@ TEST_F(OpenDialogTest, EveryControlCarriesANameForAssistiveTools) {
     };
     for (const auto& c : cases) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(c.id));
-        ASSERT_NE(accessible, nullptr) << "control " << c.id;
-        EXPECT_EQ(accessible->text(QAccessible::Name), c.name) << "control " << c.id;
-        EXPECT_EQ(accessible->role(), c.role) << "control " << c.id;
+        EXPECT_NE(accessible, nullptr) << "control " << c.id;
+        if (accessible != nullptr) {
+            EXPECT_EQ(accessible->text(QAccessible::Name), c.name) << "control " << c.id;
+            EXPECT_EQ(accessible->role(), c.role) << "control " << c.id;
+        }
     }
     // The label stands for the edit box: the box takes its name from it.
     auto* label = qobject_cast<QLabel*>(Window()->findChildren<QLabel*>().first());

@@ -60,7 +60,7 @@ TEST_F(ScaleTest, EveryControlsTextFitsInsideIt) {
                 << edit->text().toStdString();
         } else if (auto* tree = qobject_cast<QTreeView*>(control)) {
             const QModelIndex first = tree->model()->index(0, 0);
-            ASSERT_TRUE(first.isValid());
+            EXPECT_TRUE(first.isValid());
             EXPECT_GE(tree->visualRect(first).height(), metrics.height());
             EXPECT_GE(tree->viewport()->height(), 10 * metrics.height());
         } else {
