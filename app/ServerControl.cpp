@@ -8,6 +8,7 @@
 #include "app/PanelApp.h"
 #include "app/Paths.h"
 #include "app/ServerProbe.h"
+#include "app/UntrustedProgram.h"
 #include "platform/Busy.h"
 #include "platform/Process.h"
 #include "platform/Wait.h"
@@ -47,6 +48,9 @@ void CPanelApp::StartServer() {
     }
     CString program;
     ToShortPath(m_strServerPath, program);
+    if (!MayRunProgram(program, "server program", "started")) {
+        return;
+    }
     const WindowThreadPost post = WindowThreadPoster();
     const SpawnResult spawn =
         SpawnDetached(program, {program}, [this, post, program](const ChildEnd& end) {
@@ -97,6 +101,13 @@ BOOL CPanelApp::StopServer(BOOL askFirst, StopWait wait) {
     if (m_nServerRunning <= 0) {
         return TRUE;
     }
+    CString program;
+    ToShortPath(m_strAdminPath, program);
+    // Checked before the question, so that a refusal is the stop's one box. Nobody else can
+    // change what passed (platform/ProgramCheck.h), so the answer's time changes nothing.
+    if (!MayRunProgram(program, "administration program", "run")) {
+        return TRUE;
+    }
     // The administration program may take minutes: the window stays painted meanwhile, and
     // nothing else (a click, a stop request) starts until the last box of the stop is answered.
     // The user may stop waiting; at exit, so may a stop signal or a log-out.
@@ -109,8 +120,6 @@ BOOL CPanelApp::StopServer(BOOL askFirst, StopWait wait) {
             return FALSE;
         }
     }
-    CString program;
-    ToShortPath(m_strAdminPath, program);
     std::optional<WaitNotice> notice;
     if (wait == StopWait::atExit) {
         // The dialog has gone: without a window of its own the wait would be invisible.
