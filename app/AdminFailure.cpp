@@ -103,12 +103,27 @@ size_t EscapeSequenceEnd(std::string_view text, size_t at) {
     return at < text.size() && ByteAt(text, at) >= 0x30 && ByteAt(text, at) <= 0x7e ? at + 1 : at;
 }
 
+// C1 controls written as UTF-8 (U+0080-U+009F), and the bidirectional embeddings, overrides
+// and isolates (U+202A-U+202E, U+2066-U+2069), which turn the rest of a line around.
+bool IsControlCharacter(std::string_view character) {
+    const auto byte = [character](size_t at) { return ByteAt(character, at); };
+    if (character.size() == 2) {
+        return byte(0) == 0xc2 && byte(1) <= 0x9f;
+    }
+    if (character.size() != 3 || byte(0) != 0xe2) {
+        return false;
+    }
+    return (byte(1) == 0x80 && byte(2) >= 0xaa && byte(2) <= 0xae) ||
+           (byte(1) == 0x81 && byte(2) >= 0xa6 && byte(2) <= 0xa9);
+}
+
 bool IsShownControl(unsigned char byte) {
     return byte == '\n' || byte == '\t';
 }
 
 // The text without what a terminal would act on rather than show: escape sequences whole, C0
-// controls but line ends and tabs, DEL, and C1 bytes that are not part of a UTF-8 character.
+// controls but line ends and tabs, DEL, C1 controls (as bytes or as UTF-8 characters) and the
+// bidirectional controls.
 // Other bytes above ASCII stay: the locale's encoding shows them.
 std::string WithoutTerminalControls(std::string_view text) {
     std::string shown;
@@ -117,9 +132,12 @@ std::string WithoutTerminalControls(std::string_view text) {
         const unsigned char byte = ByteAt(text, at);
         if (byte == kEscape || byte == kCsi8 || byte == kOsc8) {
             at = EscapeSequenceEnd(text, at);
-        } else if (const size_t character = byte >= 0x80 ? Utf8Length(text, at) : 0) {
-            shown.append(text.substr(at, character));
-            at += character;
+        } else if (const size_t length = byte >= 0x80 ? Utf8Length(text, at) : 0) {
+            const std::string_view character = text.substr(at, length);
+            if (!IsControlCharacter(character)) {
+                shown.append(character);
+            }
+            at += length;
         } else {
             const bool control = byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f);
             if (!control || IsShownControl(byte)) {

@@ -8,8 +8,9 @@
 
 // The first `count` lines of a program's error output, counted from its first non-blank line,
 // as a box can show them: escape sequences (colours, window titles, links) left out whole, and
-// so are control characters other than newline and tab (a bell, a carriage return, a C1 byte
-// outside a UTF-8 character); no line end at the end.
+// so are control characters other than newline and tab (a bell, a carriage return, a C1
+// control as a byte or as a UTF-8 character, the bidirectional controls); no line end at the
+// end.
 CString FirstErrorLines(const std::string& errorOutput, int count);
 
 // One box with the program, how it ended and the first lines of its error output.
