@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/WinApp.h"
 
@@ -153,6 +154,29 @@ bool IsBlank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// The last bytes of a line, from a character's start, with "..." for what was left out: no
+// more than `limit` bytes in all.
+std::string LineEnd(std::string_view line, size_t limit) {
+    size_t start = line.size() - limit + 3;
+    while (start < line.size() && (ByteAt(line, start) & 0xc0) == 0x80) {
+        ++start;  // not inside a UTF-8 character
+    }
+    return "..." + std::string(line.substr(start));
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 CString FirstErrorLines(const std::string& errorOutput, int count) {
@@ -175,6 +199,38 @@ CString FirstErrorLines(const std::string& errorOutput, int count) {
         ++lines;
     }
     shown.erase(shown.find_last_not_of(" \t\n") + 1);
+    return CString(std::move(shown));
+}
+
+CString LastOutputLines(const std::string& output, bool fromItsStart, int count, size_t limit) {
+    const std::string clean = WithoutTerminalControls(output);
+    std::vector<std::string_view> lines = Lines(clean);
+    if (!fromItsStart && !lines.empty()) {
+        lines.erase(lines.begin());  // what was read began inside this line
+    }
+    std::vector<std::string> kept;  // newest first
+    size_t length = 0;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (static_cast<int>(kept.size()) == count) {
+            break;
+        }
+        if (IsBlank(*line)) {
+            continue;
+        }
+        if (length + line->size() > limit) {
+            if (kept.empty()) {
+                kept.push_back(LineEnd(*line, limit));  // the end, where the reason usually is
+            }
+            break;
+        }
+        length += line->size() + 1;
+        kept.emplace_back(*line);
+    }
+    std::string shown;
+    for (auto line = kept.rbegin(); line != kept.rend(); ++line) {
+        shown += shown.empty() ? "" : "\n";
+        shown += *line;
+    }
     return CString(std::move(shown));
 }
 
