@@ -2,9 +2,12 @@
 // start that fails soon after is reported, with the last lines the program wrote; the
 // administration program is waited for, so a failed shutdown is seen and reported, and the
 // user may stop waiting for it.
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/AdminFailure.h"
 #include "app/LinuxConstants.h"
@@ -31,9 +34,11 @@ constexpr std::size_t kOutputLinesLimit = 300;
 // comes during a question answered with Cancel is still news.
 bool g_stopRunning = false;
 
-// Administration programs that the user stopped waiting for and that still run. Their stop was
-// confirmed: the stop at exit neither asks again nor runs another one beside them.
-int g_leftStopsRunning = 0;
+// Administration programs whose wait the user left in the dialog and that still run: their
+// stop was confirmed, so the stop at exit neither asks again nor runs another one beside them.
+// Counted down by the thread that collects them, so that the count is right at once, even when
+// the window's thread no longer handles what that thread posts.
+std::atomic<int> g_leftStopsRunning = 0;
 
 class StopRunning {
 public:
@@ -129,7 +134,6 @@ void CPanelApp::ServerProgramEnded(const CString& program, const ChildEnd& end,
 // The program whose wait was left has ended, its shutdown done or not: the server is asked
 // again, once the window is idle.
 void CPanelApp::LeftStopEnded() {
-    --g_leftStopsRunning;
     RunWhenIdle([this] {
         m_nServerRunning = ProbedCount();
         UpdateStatusLine();
@@ -178,17 +182,23 @@ BOOL CPanelApp::StopServer(BOOL askFirst, StopWait wait) {
             m_pszAppName, program.c_str());
         notice.emplace(text);
     }
-    const WindowThreadPost post = WindowThreadPoster();
+    // A program left at exit is nobody's business any more: the window is gone for good.
+    std::function<void(const ChildEnd&)> whenLeftEnds;
+    if (wait != StopWait::atExit) {
+        whenLeftEnds = [this, post = WindowThreadPoster()](const ChildEnd&) {
+            --g_leftStopsRunning;
+            post([this] { LeftStopEnded(); });
+        };
+    }
     const RunResult run =
-        SpawnAndWait(program, {program, "-u", "root", "shutdown"},
-                     [this, post](const ChildEnd&) { post([this] { LeftStopEnded(); }); });
+        SpawnAndWait(program, {program, "-u", "root", "shutdown"}, std::move(whenLeftEnds));
     notice.reset();
     if (run.left) {
-        ++g_leftStopsRunning;
         // The program goes on, and the server is asked again when it ends. Whether the server
         // still runs meanwhile is asked of the server itself, except on the way out, where
         // nobody would read it.
         if (wait != StopWait::atExit) {
+            ++g_leftStopsRunning;
             ClearLeaveRequest();  // or the probe's wait would be left at once as well
             m_nServerRunning = ProbedCount();
         }

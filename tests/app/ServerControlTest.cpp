@@ -273,8 +273,11 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
     } cases[] = {{true, 1}, {false, 0}};
     QWidget window;
     window.show();
+    int measured = 0;  // the program's end measures the server again, on the status line
+    theApp.m_updateStatusLine = [&measured] { ++measured; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serverUp ? "server up" : "server down");
+        measured = 0;
         std::filesystem::remove(done);
         if (c.serverUp) {
             m_server.Start();
@@ -294,6 +297,9 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
         EXPECT_TRUE(kvtest::WaitFor([&] { return !std::filesystem::exists(process); },
                                     std::chrono::seconds(10)))
             << "the program was not collected";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return measured == 1; }, 10000))
+            << "the program's end was not measured";
+        EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
         EXPECT_TRUE(
             kvtest::WaitFor([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
                             std::chrono::seconds(10)))
