@@ -32,8 +32,9 @@ class Scenario:
         self.server = DemoServer(self.args.demo_setup, self.scratch / "demo")
         return self.server
 
-    def start_korvander(self, workdir: Path, socket: str):
-        self.app = Korvander(self.args.korvander, workdir, self.desktop, socket)
+    def start_korvander(self, workdir: Path, socket: str, launcher=None):
+        """launcher: run in the child before Korvander, as a desktop's launcher would."""
+        self.app = Korvander(self.args.korvander, workdir, self.desktop, socket, launcher)
         return self.app
 
     def korvander_running_the_demo_server(self, admin_program=None):

@@ -1,6 +1,9 @@
 """A server program that cannot lock its data says so on its error output and ends with 1:
 the one box ends with that line, and a path typed meanwhile into an edit box is still there
-after the report (it sets the status line alone)."""
+after the report (it sets the status line alone). Korvander is started by a launcher that
+ignores SIGCHLD, which must not hide the end of the server program."""
+
+import signal
 
 import harness
 import accessibility
@@ -28,7 +31,9 @@ def body(scenario):
     workdir = scenario.scratch / "work"
     workdir.mkdir()
     (workdir / "MySqlSettings.txt").write_text(f"{wrapper}\r\n/bin/false\r\n")
-    app = scenario.start_korvander(workdir, str(scenario.scratch / "no-server.sock"))
+    app = scenario.start_korvander(workdir, str(scenario.scratch / "no-server.sock"),
+                                   launcher=lambda: signal.signal(signal.SIGCHLD,
+                                                                  signal.SIG_IGN))
     app.wait_for_window(30)
     a11y = accessibility.application("Korvander", 30)
 
