@@ -97,11 +97,11 @@ struct Folder {
 
 }  // namespace
 
+// Every `return {}` is a pass: trusted, or a path the start itself will fail on.
 ProgramTrust CheckProgram(const CString& path) {
-    const ProgramTrust passes;
     Folder folder;
     if (!folder.OpenStart(path.str())) {
-        return passes;
+        return {};
     }
     std::deque<std::string> names;
     PushNamesInFront(path.str(), names);
@@ -114,7 +114,7 @@ ProgramTrust CheckProgram(const CString& path) {
         }
         struct stat info {};
         if (::fstatat(folder.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            return passes;
+            return {};
         }
         const std::string entry = Joined(folder.shown, name);
         const ProgramTrust::Verdict verdict = Judge(folder.info, info);
@@ -127,22 +127,22 @@ ProgramTrust CheckProgram(const CString& path) {
         if (S_ISLNK(info.st_mode)) {
             std::string target;
             if (++links > kMaxLinks || !ReadLinkAt(folder.fd.get(), name, target)) {
-                return passes;
+                return {};
             }
             if (target.front() == '/' && !folder.OpenStart(target)) {
-                return passes;
+                return {};
             }
             PushNamesInFront(target, names);
             continue;
         }
         if (names.empty()) {
-            return passes;  // the program itself
+            return {};  // the program itself
         }
         Folder next;
         if (!next.Open(folder.fd.get(), name.c_str(), entry)) {
-            return passes;
+            return {};
         }
         folder = std::move(next);
     }
-    return passes;
+    return {};
 }

@@ -27,7 +27,7 @@ protected:
 
     // A program under `name` in the shared folder that leaves `name.ran` behind when it runs.
     std::string Plant(const std::string& name, bool byOtherUser) {
-        const std::string path = m_shared + "/" + name;
+        std::string path = m_shared + "/" + name;
         kvtest::WriteScript(path, "touch \"$0.ran\"\n");
         ::chmod(path.c_str(), 0755);
         if (byOtherUser) {

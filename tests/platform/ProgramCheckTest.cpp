@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The other user's attempt to put a program of theirs in place of `program`.
+std::string SwapScript(const std::string& program) {
+    return "printf '#!/bin/sh\\necho planted\\n' > '" + program + ".new' && mv -f '" + program +
+           ".new' '" + program + "'";
+}
+
 class ProgramCheckTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -127,9 +133,7 @@ TEST_F(ProgramCheckTest, WhatPassesCannotBeSwappedAfterTheCheck) {
         SCOPED_TRACE(folder);
         const std::string program = Path(std::string(folder) + "/ours");
         const bool trusted = CheckProgram(program).verdict == ProgramTrust::trusted;
-        const std::string swap = "printf '#!/bin/sh\\necho planted\\n' > '" + program +
-                                 ".new' && mv -f '" + program + ".new' '" + program + "'";
-        const bool swapped = kvtest::RunAsOtherUser(swap);
+        const bool swapped = kvtest::RunAsOtherUser(SwapScript(program));
         EXPECT_NE(trusted, swapped) << "passed: " << trusted << ", swapped: " << swapped;
         EXPECT_EQ(kvtest::ReadFile(program) == "#!/bin/sh\nexit 0\n", !swapped);
     }
