@@ -293,10 +293,9 @@ SpawnResult SpawnDetached(const CString& program, const std::vector<CString>& ar
 RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv,
                        std::function<void(const ChildEnd&)> whenLeftEnds) {
     ChildStatusKept statusKept;
+    // Without room for the file (no temporary folder, say) the program still runs; what it
+    // writes is then lost, as it would be on a terminal nobody reads.
     Descriptor output(OpenUnnamedFile());
-    if (!output.valid()) {
-        return NotStarted(errno);
-    }
     SpawnSettings settings(output.get());
     pid_t child = 0;
     if (const int error = settings.Spawn(program, argv, child)) {
@@ -312,7 +311,9 @@ RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv,
         FinishAside(child, std::move(output), std::move(whenLeftEnds));
         return result;
     }
-    result.errorOutput = StartOf(output.get(), kErrorOutputLimit);
+    if (output.valid()) {
+        result.errorOutput = StartOf(output.get(), kErrorOutputLimit);
+    }
     if (waitError == 0) {
         const ChildEnd end = EndOf(status);
         result.exited = end.exited;

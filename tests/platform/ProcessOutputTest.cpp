@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -84,6 +85,23 @@ TEST_F(SignalsRestored, AWaitedChildsOutputIsAFileReadWhenItEnds) {
     EXPECT_EQ(run.errorOutput.find("pipe:"), std::string::npos) << run.errorOutput;
     EXPECT_NE(run.errorOutput.find("(deleted)"), std::string::npos)
         << "the file should have no name: " << run.errorOutput;
+}
+
+// No folder for the file: the program runs all the same, and what it wrote is lost.
+TEST_F(SignalsRestored, WithoutATemporaryFolderTheChildStillRuns) {
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("TMPDIR", (m_folder / "missing").c_str(), 1);
+    const RunResult run = SpawnAndWait("/bin/sh", {"/bin/sh", "-c", "echo lost >&2; exit 5"});
+    if (before != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, 5);
+    EXPECT_EQ(run.errorOutput, "");
 }
 
 int g_slices = 0;
