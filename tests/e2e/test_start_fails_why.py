@@ -42,10 +42,7 @@ def body(scenario):
     accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
                                 "saying the server is running", 15)
     edit = accessibility.find(a11y, "text", lambda t: t == str(wrapper), "the server path box")
-    dialog = accessibility.find(a11y, "dialog", lambda t: t == "Korvander", "'Korvander'")
-    dx, dy, _, _ = dialog.extents()
-    x, y, w, h = edit.extents()
-    scenario.desktop.click(app.window, x - dx + w // 2, y - dy + h // 2)
+    scenario.click_node(a11y, edit)
     scenario.desktop.xdotool("key", "--window", str(app.window), "ctrl+a")
     scenario.desktop.xdotool("type", "--window", str(app.window), TYPED)
     accessibility.find(a11y, "text", lambda t: t == TYPED, "the typed path")

@@ -6,32 +6,20 @@ program again."""
 import harness
 import accessibility
 from desktop import wait_until
-from korvander import START_SERVER, STATUS_PREFIX, STOP_SERVER
+from held_stop import HeldAdmin
+from korvander import START_SERVER, STATUS_PREFIX
 
 
 def body(scenario):
-    started = scenario.scratch / "admin.started"
-    go = scenario.scratch / "admin.go"
-    server = scenario.demo_server()
-    admin = scenario.scratch / "slow-mysqladmin"
-    admin.write_text(
-        "#!/bin/sh\n"
-        f'touch "{started}"\n'
-        f'while [ ! -e "{go}" ]; do sleep 0.05; done\n'
-        f'exec "{server.admin_program}" "$@"\n')
-    admin.chmod(0o755)
-    server, app, a11y = scenario.korvander_running_the_demo_server(admin_program=admin)
-
-    app.click(STOP_SERVER)
-    box = wait_until("the confirmation box", lambda: scenario.other_windows(app.window), 15)[0]
-    scenario.desktop.press(box, "Return")
-    wait_until("the administration program to start", started.exists, 15)
+    admin = HeldAdmin(scenario)
+    server, app, a11y = scenario.korvander_running_the_demo_server(admin_program=admin.program)
+    admin.stop_and_hold(scenario, app)
     scenario.desktop.press(app.window, "Escape")
     accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
                                 "saying the server still runs, from a probe", 15)
     scenario.check(not scenario.other_windows(app.window), "leaving the wait shows no box")
 
-    go.touch()
+    admin.let_go()
     wait_until("the program to stop the server", lambda: not server.running(), 60)
     accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "not running",
                                 "saying the server is not running, measured again", 15)
