@@ -13,12 +13,14 @@
 #include "platform/FileFind.h"
 
 // The check and the start are two steps, and the program is then started by its name (a
-// script's $0 stays the path the user gave; fexecve would make it /dev/fd/N). That is sound
-// because the check passes only where nobody but us and root can change what the name stands
-// for: in a shared folder only a sticky one that belongs to us or root (others may neither
-// rename nor remove what is ours there), and only names that belong to us or root and whose
-// bytes only their owner may change. Every folder on the way is held open (O_PATH) while the
-// next name is looked at, so the walk itself cannot be led elsewhere halfway.
+// script's $0 stays the path the user gave; fexecve would make it /dev/fd/N, and a script run
+// from a close-on-exec descriptor fails). That is sound because in a shared folder the check
+// passes only where nobody but us and root can change what the name stands for afterwards:
+// only a sticky folder that belongs to us or root (others may neither rename nor remove what
+// is ours there), and only names that belong to us or root and whose bytes only their owner
+// may change. Elsewhere the folder's owner decides what lies in it, as before. Every folder on
+// the way is held open (O_PATH) while the next name is looked at, so the walk itself cannot be
+// led elsewhere halfway.
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit
