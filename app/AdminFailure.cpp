@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/WinApp.h"
 
@@ -103,12 +104,27 @@ size_t EscapeSequenceEnd(std::string_view text, size_t at) {
     return at < text.size() && ByteAt(text, at) >= 0x30 && ByteAt(text, at) <= 0x7e ? at + 1 : at;
 }
 
+// C1 controls written as UTF-8 (U+0080-U+009F), and the bidirectional embeddings, overrides
+// and isolates (U+202A-U+202E, U+2066-U+2069), which turn the rest of a line around.
+bool IsControlCharacter(std::string_view character) {
+    const auto byte = [character](size_t at) { return ByteAt(character, at); };
+    if (character.size() == 2) {
+        return byte(0) == 0xc2 && byte(1) <= 0x9f;
+    }
+    if (character.size() != 3 || byte(0) != 0xe2) {
+        return false;
+    }
+    return (byte(1) == 0x80 && byte(2) >= 0xaa && byte(2) <= 0xae) ||
+           (byte(1) == 0x81 && byte(2) >= 0xa6 && byte(2) <= 0xa9);
+}
+
 bool IsShownControl(unsigned char byte) {
     return byte == '\n' || byte == '\t';
 }
 
 // The text without what a terminal would act on rather than show: escape sequences whole, C0
-// controls but line ends and tabs, DEL, and C1 bytes that are not part of a UTF-8 character.
+// controls but line ends and tabs, DEL, C1 controls (as bytes or as UTF-8 characters) and the
+// bidirectional controls.
 // Other bytes above ASCII stay: the locale's encoding shows them.
 std::string WithoutTerminalControls(std::string_view text) {
     std::string shown;
@@ -117,9 +133,12 @@ std::string WithoutTerminalControls(std::string_view text) {
         const unsigned char byte = ByteAt(text, at);
         if (byte == kEscape || byte == kCsi8 || byte == kOsc8) {
             at = EscapeSequenceEnd(text, at);
-        } else if (const size_t character = byte >= 0x80 ? Utf8Length(text, at) : 0) {
-            shown.append(text.substr(at, character));
-            at += character;
+        } else if (const size_t length = byte >= 0x80 ? Utf8Length(text, at) : 0) {
+            const std::string_view character = text.substr(at, length);
+            if (!IsControlCharacter(character)) {
+                shown.append(character);
+            }
+            at += length;
         } else {
             const bool control = byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f);
             if (!control || IsShownControl(byte)) {
@@ -133,6 +152,29 @@ std::string WithoutTerminalControls(std::string_view text) {
 
 bool IsBlank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The last bytes of a line, from a character's start, with "..." for what was left out: no
+// more than `limit` bytes in all.
+std::string LineEnd(std::string_view line, size_t limit) {
+    size_t start = line.size() - limit + 3;
+    while (start < line.size() && (ByteAt(line, start) & 0xc0) == 0x80) {
+        ++start;  // not inside a UTF-8 character
+    }
+    return "..." + std::string(line.substr(start));
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -157,6 +199,38 @@ CString FirstErrorLines(const std::string& errorOutput, int count) {
         ++lines;
     }
     shown.erase(shown.find_last_not_of(" \t\n") + 1);
+    return CString(std::move(shown));
+}
+
+CString LastOutputLines(const std::string& output, bool fromItsStart, int count, size_t limit) {
+    const std::string clean = WithoutTerminalControls(output);
+    std::vector<std::string_view> lines = Lines(clean);
+    if (!fromItsStart && !lines.empty()) {
+        lines.erase(lines.begin());  // what was read began inside this line
+    }
+    std::vector<std::string> kept;  // newest first
+    size_t length = 0;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (static_cast<int>(kept.size()) == count) {
+            break;
+        }
+        if (IsBlank(*line)) {
+            continue;
+        }
+        if (length + line->size() > limit) {
+            if (kept.empty()) {
+                kept.push_back(LineEnd(*line, limit));  // the end, where the reason usually is
+            }
+            break;
+        }
+        length += line->size() + 1;
+        kept.emplace_back(*line);
+    }
+    std::string shown;
+    for (auto line = kept.rbegin(); line != kept.rend(); ++line) {
+        shown += shown.empty() ? "" : "\n";
+        shown += *line;
+    }
     return CString(std::move(shown));
 }
 

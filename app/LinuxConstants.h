@@ -10,6 +10,10 @@ constexpr const char* kConventionalBinDir = "/usr/local/mysql/bin";
 constexpr const char* kServerProgramName = "mysqld";
 constexpr const char* kAdminProgramName = "mysqladmin";
 constexpr const char* kSettingsFileName = "MySqlSettings.txt";
+// What the server program wrote at its last start: <state folder>/korvander/server-output.log,
+// the state folder being $XDG_STATE_HOME or ~/.local/state.
+constexpr const char* kStateFolderName = "korvander";
+constexpr const char* kServerOutputFileName = "server-output.log";
 // The browse dialogs' pattern; the filter is built from it.
 constexpr const char* kProgramPattern = "mysql*";
 constexpr const char* kAllFilesFilter = "All Files (*)|*||";

@@ -19,9 +19,7 @@ BOOL CPanelApp::InitInstance() {
     m_nServerRunning = 0;
 
     CPanelDlg dialog;
-    m_pPanelDlg = &dialog;
     dialog.DoModal();
-    m_pPanelDlg = nullptr;
     // FALSE: no message loop of the application's own; ExitInstance follows at once.
     return FALSE;
 }

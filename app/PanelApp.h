@@ -2,12 +2,12 @@
 // committed program paths and the running counter) and starts and stops the server.
 #pragma once
 
+#include <functional>
+
 #include "app/SettingsFile.h"
 #include "platform/Process.h"
 #include "platform/String.h"
 #include "platform/WinApp.h"
-
-class CPanelDlg;
 
 class CPanelApp : public CWinApp {
 public:
@@ -31,14 +31,19 @@ public:
     CString m_strAdminPath;
     // The settings file of this run, with what it learned when it was loaded.
     SettingsFile m_settingsFile;
-    // The dialog while it runs, for news that comes outside its commands (a start that failed).
-    CPanelDlg* m_pPanelDlg = nullptr;
+    // Set by the dialog while it runs: shows the counter on the status line alone, for news
+    // that comes outside Start and Stop (a start that failed, the end of a program whose wait
+    // was left), so that the edit boxes keep what the user typed.
+    std::function<void()> m_updateStatusLine;
 
     DECLARE_MESSAGE_MAP()
 
 private:
     // From the thread that collected the server program, on the window's thread.
-    void ServerProgramEnded(const CString& program, const ChildEnd& end);
+    void ServerProgramEnded(const CString& program, const ChildEnd& end, const CString& lastLines);
+    // From the thread that collected an administration program whose wait was left.
+    void LeftStopEnded();
+    void UpdateStatusLine();
 };
 
 extern CPanelApp theApp;

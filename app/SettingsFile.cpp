@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/Command.h"
 #include "platform/Files.h"
@@ -19,9 +20,11 @@ constexpr UINT kRead = CFile::modeRead | CFile::shareExclusive | CFile::typeText
 constexpr UINT kWrite =
     CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeText;
 
-// Each path is one line: a CR or LF inside one would add lines or move the second path.
+// Each path is one line: a CR or LF inside one would add lines or move the second path, and a
+// NUL would end the line early and join both paths on one.
 bool HasLineBreak(const CString& path) {
-    return path.str().find_first_of("\r\n") != std::string::npos;
+    constexpr std::string_view kBreaks("\r\n\0", 3);
+    return path.str().find_first_of(kBreaks) != std::string::npos;
 }
 
 // Opens the file, waiting a moment when another Korvander holds it. Only a wait that is met

@@ -20,3 +20,12 @@ CString GetCurrentDirectoryPath() {
     std::filesystem::path path = std::filesystem::current_path(error);
     return error ? CString() : CString(std::move(path).string());
 }
+
+bool IsWritableByAll(mode_t folderMode) {
+    return (folderMode & S_IWOTH) != 0;
+}
+
+bool IsSharedFolder(const char* folder) {
+    struct stat info {};
+    return ::stat(folder, &info) != 0 || IsWritableByAll(info.st_mode);
+}

@@ -1,5 +1,8 @@
-// Finding files: one exact path, and the folder the process runs in.
+// Finding files: one exact path, the folder the process runs in, and whether a folder is one
+// that every user may write.
 #pragma once
+
+#include <sys/types.h>
 
 #include "platform/String.h"
 #include "platform/WinTypes.h"
@@ -18,3 +21,9 @@ private:
 
 // The process's current directory; empty when it cannot be told (removed, say).
 CString GetCurrentDirectoryPath();
+
+// Any user may put a file or a link into such a folder (/tmp, with or without the sticky bit),
+// so what lies there is only trusted when it is ours. Takes a stat mode.
+bool IsWritableByAll(mode_t folderMode);
+// The same for a folder by its path; one that cannot be looked at counts as one.
+bool IsSharedFolder(const char* folder);

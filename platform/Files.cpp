@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/FileFind.h"
+
 namespace {
 
 bool IsWrite(UINT flags) {
@@ -36,17 +38,10 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Any user may put a file or a link into such a folder (/tmp, with or without the sticky bit),
-// so what lies there is only trusted when it is ours. One that cannot be looked at counts too.
-bool IsSharedFolder(const std::string& folder) {
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IWOTH) != 0;
-}
-
 // Where the file's bytes live. Elsewhere a link is followed, so that the file it names is the
 // one read and replaced; in a shared folder the name itself is used, never a link's target.
 std::string TargetOf(const char* fileName) {
-    if (IsSharedFolder(FolderOf(fileName))) {
+    if (IsSharedFolder(FolderOf(fileName).c_str())) {
         return fileName;
     }
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(fileName, nullptr), &std::free);
@@ -67,7 +62,7 @@ int LockExclusive(int fd) {
 // a device would hang or confuse us), and in a shared folder only one of our own that is no
 // link: another user may have planted either there.
 int OpenExisting(const std::string& path, Descriptor& fd, struct stat& info) {
-    const bool shared = IsSharedFolder(FolderOf(path));
+    const bool shared = IsSharedFolder(FolderOf(path).c_str());
     fd.Reset(::open(path.c_str(),
                     O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (shared ? O_NOFOLLOW : 0)));
     if (!fd.valid()) {

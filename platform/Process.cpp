@@ -4,13 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/epoll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -24,8 +23,8 @@ namespace {
 
 constexpr size_t kErrorOutputLimit = 4096;
 
-// The child's 0-2 are rearranged by the spawn; a pipe end down there would be overwritten
-// before it is moved.
+// The child's 0-2 are rearranged by the spawn; a descriptor of ours down there would be
+// overwritten before it is moved.
 int KeepAbove2(int fd) {
     if (fd < 0 || fd > 2) {
         return fd;
@@ -37,25 +36,47 @@ int KeepAbove2(int fd) {
     return moved;
 }
 
-struct Pipe {
-    Descriptor read;
-    Descriptor write;
-    int Open() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            return errno;
+// A file with no name, for a waited-for child's output: nobody else can open it, it goes with
+// its last descriptor, and unlike a pipe it never blocks the child nor kills it with SIGPIPE
+// once we stop reading (a child whose wait was left, or that outlives us).
+int OpenUnnamedFile() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string base = folder != nullptr && *folder == '/' ? folder : "/tmp";
+    int fd = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        std::string name = base + "/korvander-output.XXXXXX";  // a file system without O_TMPFILE
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlink(name.c_str());
         }
-        read.Reset(KeepAbove2(fds[0]));
-        write.Reset(KeepAbove2(fds[1]));
-        return read.get() < 0 || write.get() < 0 ? errno : 0;
     }
-};
+    return KeepAbove2(fd);
+}
+
+// The first bytes of a file, read from its start whatever its offset.
+std::string StartOf(int fd, size_t limit) {
+    std::string kept(limit, '\0');
+    size_t got = 0;
+    while (got < limit) {
+        const ssize_t read = ::pread(fd, kept.data() + got, limit - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(read);
+    }
+    kept.resize(got);
+    return kept;
+}
 
 // What every child gets: a session of its own, default signal handling with nothing blocked,
-// stdin from /dev/null, stderr into `stderrFd` when one is given, nothing open beyond 0-2.
+// stdin from /dev/null, stdout and stderr into `outputFd` (/dev/null when there is none, never
+// where ours go: a pipe we held could kill it with SIGPIPE), nothing open beyond 0-2.
 class SpawnSettings {
 public:
-    explicit SpawnSettings(int stderrFd) {
+    explicit SpawnSettings(int outputFd) {
         m_error = ::posix_spawnattr_init(&m_attributes);
         if (m_error != 0) {
             return;
@@ -81,8 +102,14 @@ public:
         if (m_error == 0) {
             m_error = ::posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0);
         }
-        if (m_error == 0 && stderrFd >= 0) {
-            m_error = ::posix_spawn_file_actions_adddup2(&m_actions, stderrFd, 2);
+        for (const int target : {1, 2}) {
+            if (m_error != 0) {
+                break;
+            }
+            m_error = outputFd >= 0
+                          ? ::posix_spawn_file_actions_adddup2(&m_actions, outputFd, target)
+                          : ::posix_spawn_file_actions_addopen(&m_actions, target, "/dev/null",
+                                                               O_WRONLY, 0);
         }
         if (m_error == 0) {
             m_error = ::posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
@@ -140,7 +167,7 @@ private:
     sigset_t m_previous;
 };
 
-int WaitFor(pid_t pid, int* status) {
+int WaitForChild(pid_t pid, int* status) {
     while (::waitpid(pid, status, 0) < 0) {
         if (errno != EINTR) {
             return errno;
@@ -172,7 +199,7 @@ void RunAside(Work&& work) {
 void ReapWhenEnded(pid_t child, std::function<void(const ChildEnd&)> whenEnded) {
     RunAside([child, whenEnded = std::move(whenEnded)] {
         int status = 0;
-        if (WaitFor(child, &status) != 0 || !whenEnded) {
+        if (WaitForChild(child, &status) != 0 || !whenEnded) {
             return;
         }
         try {
@@ -210,87 +237,39 @@ private:
     bool m_changed = false;
 };
 
-// Reads what is there; false once the writers are gone (or the pipe failed).
-bool Drain(int fd, std::string& kept) {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            const size_t room = kErrorOutputLimit - std::min(kept.size(), kErrorOutputLimit);
-            kept.append(buffer, std::min(static_cast<size_t>(got), room));
-            continue;
+// The rest of a child whose wait was left: it is collected when it ends, and its output file
+// closed; then `whenEnded` hears how it ended.
+void FinishAside(pid_t child, Descriptor output, std::function<void(const ChildEnd&)> whenEnded) {
+    RunAside([child, output = std::move(output), whenEnded = std::move(whenEnded)]() mutable {
+        int status = 0;
+        const int error = WaitForChild(child, &status);
+        output.Reset();
+        if (error != 0 || !whenEnded) {
+            return;
         }
-        if (got < 0 && errno == EINTR) {
-            continue;
+        try {
+            whenEnded(EndOf(status));
+        } catch (...) {
+            // Nobody on this thread could report it; the end simply goes unreported.
         }
-        return got < 0 && errno == EAGAIN;
-    }
+    });
 }
 
-bool HasEnded(int childEnd) {
-    pollfd entry{childEnd, POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0;
-}
-
-// Keeps the start of the child's error output and drains the rest, so that it never blocks on
-// a full pipe, until the child has ended and the pipe is empty: a grandchild that inherited the
-// pipe must not keep us waiting. Both are watched through one epoll descriptor, waited on in
-// the window-friendly way. False when the wait was left before the child ended.
-bool CollectUntilEnded(int errorFd, int childEnd, int events, std::string& kept) {
-    ::fcntl(errorFd, F_SETFL, O_NONBLOCK);
-    for (const int fd : {errorFd, childEnd}) {
-        if (fd < 0) {
-            continue;
-        }
-        epoll_event watch{};
-        watch.events = EPOLLIN;
-        watch.data.fd = fd;
-        ::epoll_ctl(events, EPOLL_CTL_ADD, fd, &watch);
+// Waits, in the window-friendly way, until the child has ended; false when the wait was left
+// first. Without a pidfd (kernels before 5.3) the wait is a blocking one aside that cannot be
+// left.
+bool WaitUntilEnded(pid_t child, int childEnd, int& status, int& waitError) {
+    if (childEnd < 0) {
+        WaitForWork([&] { waitError = WaitForChild(child, &status); });
+        return true;
     }
-    bool pipeOpen = true;
-    for (;;) {
-        if (pipeOpen) {
-            pipeOpen = Drain(errorFd, kept);
-            if (!pipeOpen) {
-                // Its hang-up would wake every wait from now on.
-                ::epoll_ctl(events, EPOLL_CTL_DEL, errorFd, nullptr);
-            }
-        }
-        if (childEnd >= 0 ? HasEnded(childEnd) : !pipeOpen) {
-            if (pipeOpen) {
-                Drain(errorFd, kept);  // what it wrote just before its end
-            }
-            return true;
-        }
+    while (WaitForDescriptor(childEnd, POLLIN) == 0) {
         if (LeaveRequested()) {
             return false;
         }
-        WaitForDescriptor(events, POLLIN);
     }
-}
-
-// The rest of a child whose wait was left: what it writes is read and dropped until it has
-// ended (closing the pipe under it would kill it with SIGPIPE at its next error line, and a
-// full pipe would block it), then it is collected.
-void FinishAside(pid_t child, Descriptor errorOutput, Descriptor childEnd) {
-    RunAside([child, errorOutput = std::move(errorOutput), childEnd = std::move(childEnd)] {
-        std::string dropped;
-        bool pipeOpen = true;
-        for (;;) {
-            pollfd entries[2] = {{childEnd.get(), POLLIN, 0},
-                                 {pipeOpen ? errorOutput.get() : -1, POLLIN, 0}};
-            if (::poll(entries, 2, -1) < 0 && errno != EINTR) {
-                break;
-            }
-            if (pipeOpen) {
-                pipeOpen = Drain(errorOutput.get(), dropped);
-            }
-            if (childEnd.valid() ? entries[0].revents != 0 : !pipeOpen) {
-                break;
-            }
-        }
-        WaitFor(child, nullptr);
-    });
+    waitError = WaitForChild(child, &status);  // it has ended: this returns at once
+    return true;
 }
 
 RunResult NotStarted(int error) {
@@ -302,8 +281,8 @@ RunResult NotStarted(int error) {
 }  // namespace
 
 SpawnResult SpawnDetached(const CString& program, const std::vector<CString>& argv,
-                          std::function<void(const ChildEnd&)> whenEnded) {
-    SpawnSettings settings(-1);
+                          std::function<void(const ChildEnd&)> whenEnded, int outputFd) {
+    SpawnSettings settings(outputFd);
     pid_t child = 0;
     if (const int error = settings.Spawn(program, argv, child)) {
         return {.started = false, .osError = error};
@@ -312,40 +291,29 @@ SpawnResult SpawnDetached(const CString& program, const std::vector<CString>& ar
     return {.started = true, .osError = 0};
 }
 
-RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv) {
+RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv,
+                       std::function<void(const ChildEnd&)> whenLeftEnds) {
     ChildStatusKept statusKept;
-    Pipe errorOutput;
-    if (const int error = errorOutput.Open()) {
-        return NotStarted(error);
-    }
-    Descriptor events(::epoll_create1(EPOLL_CLOEXEC));
-    if (events.get() < 0) {
-        return NotStarted(errno);
-    }
-    SpawnSettings settings(errorOutput.write.get());
+    // Without room for the file (no temporary folder, say) the program still runs; what it
+    // writes is then lost, as it would be on a terminal nobody reads.
+    Descriptor output(OpenUnnamedFile());
+    SpawnSettings settings(output.get());
     pid_t child = 0;
     if (const int error = settings.Spawn(program, argv, child)) {
         return NotStarted(error);
     }
-    errorOutput.write.Reset();
-
     RunResult result;
     result.started = true;
-    // Without a pidfd (kernels before 5.3) the end of the error output stands for the end.
-    Descriptor childEnd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
-    if (!CollectUntilEnded(errorOutput.read.get(), childEnd.get(), events.get(),
-                           result.errorOutput)) {
-        result.left = true;
-        result.errorOutput.clear();
-        FinishAside(child, std::move(errorOutput.read), std::move(childEnd));
-        return result;
-    }
+    const Descriptor childEnd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
     int status = 0;
     int waitError = 0;
-    if (childEnd.get() >= 0) {
-        waitError = WaitFor(child, &status);  // it has ended: this returns at once
-    } else {
-        WaitForWork([&] { waitError = WaitFor(child, &status); });
+    if (!WaitUntilEnded(child, childEnd.get(), status, waitError)) {
+        result.left = true;
+        FinishAside(child, std::move(output), std::move(whenLeftEnds));
+        return result;
+    }
+    if (output.valid()) {
+        result.errorOutput = StartOf(output.get(), kErrorOutputLimit);
     }
     if (waitError == 0) {
         const ChildEnd end = EndOf(status);
@@ -353,4 +321,13 @@ RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv)
         result.exitStatus = end.status;
     }
     return result;
+}
+
+void SetProcessSignals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &action, nullptr);
+    action.sa_handler = SIG_DFL;  // also drops SA_NOCLDWAIT
+    ::sigaction(SIGCHLD, &action, nullptr);
 }

@@ -34,7 +34,9 @@ CPanelDlg::CPanelDlg(CWnd* parent) : CDialog(IDD, parent), m_hIcon(nullptr) {
 }
 
 // The icon belongs to the application's resources and outlives the dialog.
-CPanelDlg::~CPanelDlg() = default;
+CPanelDlg::~CPanelDlg() {
+    theApp.m_updateStatusLine = nullptr;
+}
 
 void CPanelDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_INFO_TREE, m_treeInfo);
@@ -52,6 +54,7 @@ BOOL CPanelDlg::OnInitDialog() {
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     UpdateStatus();
+    theApp.m_updateStatusLine = [this] { UpdateStatusLine(); };
     return TRUE;
 }
 
@@ -59,9 +62,23 @@ BOOL CPanelDlg::IsServerRunning() {
     return ProbeServer() ? TRUE : FALSE;
 }
 
+namespace {
+
+void FormatStatus(CString& status) {
+    status.Format("The MySql Server is %srunning", theApp.m_nServerRunning > 0 ? "" : "not ");
+}
+
+}  // namespace
+
 void CPanelDlg::UpdateStatus() {
-    m_strStatus.Format("The MySql Server is %srunning", theApp.m_nServerRunning > 0 ? "" : "not ");
+    FormatStatus(m_strStatus);
     UpdateData(FALSE);
+}
+
+void CPanelDlg::UpdateStatusLine() {
+    FormatStatus(m_strStatus);
+    CDataExchange toControls(this, FALSE);
+    DDX_Text(&toControls, IDC_STATUS, m_strStatus);
 }
 
 void CPanelDlg::OnOK() {

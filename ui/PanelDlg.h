@@ -29,7 +29,10 @@ public:
     explicit CPanelDlg(CWnd* parent = nullptr);
     ~CPanelDlg() override;
     BOOL IsServerRunning();
+    // The status line, and the members pushed into the edit boxes (after Start and Stop).
     void UpdateStatus();
+    // The status line alone: the edit boxes keep what the user typed.
+    void UpdateStatusLine();
     afx_msg void OnTreeNotify(NMHDR* header, LRESULT* result);
 
 protected:

@@ -1,9 +1,11 @@
 // The program's entry: the one application object the program defines runs it.
 #include <cstdio>
 
+#include "platform/Process.h"
 #include "platform/WinApp.h"
 
 int main(int argc, char** argv) {
+    SetProcessSignals();
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         std::fprintf(stderr, "%s: this program defines no application object.\n",

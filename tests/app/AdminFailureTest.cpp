@@ -51,6 +51,14 @@ TEST(FirstErrorLines, SkipsLeadingBlankLinesAndLeavesOutWhatATerminalWouldActOn)
         {"five lines at most", "\n1\n2\n3\n4\n5\n6\n", "1\n2\n3\n4\n5"},
         {"bytes above ASCII kept", "caf\xc3\xa9\n", "caf\xc3\xa9"},
         {"a NUL byte left out", std::string("a\0b\n", 4), "ab"},
+        {"C1 controls written as UTF-8",
+         "a\xc2\x9b"
+         "31mb\xc2\x80\xc2\x9f"
+         "c\xc2\xa0\n",
+         "a31mbc\xc2\xa0"},
+        {"bidirectional overrides and isolates",
+         "x\xe2\x80\xaey\xe2\x80\xaaz\xe2\x81\xa6w\xe2\x81\xa9v\xe2\x80\xa9u\n",
+         "xyzwv\xe2\x80\xa9u"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);

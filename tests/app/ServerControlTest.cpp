@@ -313,8 +313,11 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
     } cases[] = {{true, 1}, {false, 0}};
     QWidget window;
     window.show();
+    int measured = 0;  // the program's end measures the server again, on the status line
+    theApp.m_updateStatusLine = [&measured] { ++measured; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serverUp ? "server up" : "server down");
+        measured = 0;
         for (const std::string& file : {done, pidFile, goOn}) {
             std::filesystem::remove(file);
         }
@@ -346,6 +349,9 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
         EXPECT_TRUE(kvtest::WaitFor([&] { return !std::filesystem::exists(process); },
                                     std::chrono::seconds(10)))
             << "the program was not collected";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return measured == 1; }, 10000))
+            << "the program's end was not measured";
+        EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
         EXPECT_TRUE(
             kvtest::WaitFor([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
                             std::chrono::seconds(10)))

@@ -569,4 +569,33 @@ TEST_F(Settings, FullDiskShowsOneBoxAndKeepsTheOldFile) {
     }
 }
 
+// A NUL byte read from the file stays in the path; written as text it would end the line early
+// and put both paths on one line. Such a pair is not written, as with a line break.
+TEST_F(SettingsFileTest, APathWithANulByteLeavesTheFileAsItIs) {
+    using namespace std::string_literals;
+    const std::string onDisk = "/bin/true\0junk\r\n/bin/false\r\n"s;
+    const struct {
+        const char* name;
+        std::string server;
+        std::string admin;
+    } cases[] = {
+        {"NUL in the server path", "/bin/true\0junk"s, "/bin/false"},
+        {"NUL in the administration path", "/bin/true", "/bin/\0false"s},
+        {"NUL alone", "\0"s, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.Write(kFile, onDisk);
+        SettingsFile settings(Path());
+        const std::optional<ProgramPaths> loaded = settings.Load();
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(loaded->server.str(), "/bin/true\0junk"s);
+        EXPECT_FALSE(settings.Save(*loaded));
+        EXPECT_FALSE(settings.Save({CString(c.server), CString(c.admin)}));
+        EXPECT_EQ(m_folder.Read(kFile), onDisk);
+        EXPECT_TRUE(settings.Save({"/new/mysqld", "/new/mysqladmin"}));
+        EXPECT_EQ(m_folder.Read(kFile), "/new/mysqld\r\n/new/mysqladmin\r\n");
+    }
+}
+
 }  // namespace

@@ -118,7 +118,7 @@ class Desktop:
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"],
             "dbus.log", "the session bus")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        for name in ("XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
+        for name in ("XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"):
             folder = self.scratch / name.lower()
             folder.mkdir(mode=0o700)
             self.env[name] = str(folder)

@@ -32,8 +32,9 @@ class Scenario:
         self.server = DemoServer(self.args.demo_setup, self.scratch / "demo")
         return self.server
 
-    def start_korvander(self, workdir: Path, socket: str):
-        self.app = Korvander(self.args.korvander, workdir, self.desktop, socket)
+    def start_korvander(self, workdir: Path, socket: str, launcher=None):
+        """launcher: run in the child before Korvander, as a desktop's launcher would."""
+        self.app = Korvander(self.args.korvander, workdir, self.desktop, socket, launcher)
         return self.app
 
     def korvander_running_the_demo_server(self, admin_program=None):
@@ -81,6 +82,11 @@ class Scenario:
     def open_row(self, a11y, node, key):
         """Selects the tree row `node` with a click, then presses key on it: Right opens one
         level, 'asterisk' everything under it. Only what is opened is shown to the bus."""
+        self.click_node(a11y, node)
+        self.desktop.press(self.app.window, key)
+
+    def click_node(self, a11y, node):
+        """Clicks the middle of an accessible object of the program's window."""
         import accessibility
 
         dialog = accessibility.find(a11y, "dialog", lambda text: text == "Korvander",
@@ -88,7 +94,6 @@ class Scenario:
         dx, dy, _, _ = dialog.extents()
         x, y, w, h = node.extents()
         self.desktop.click(self.app.window, x - dx + w // 2, y - dy + h // 2)
-        self.desktop.press(self.app.window, key)
 
     def check(self, condition, message):
         if not condition:

@@ -82,14 +82,15 @@ def help_shown(a11y):
 class Korvander:
     """The program in a working folder of its own, on the test's desktop."""
 
-    def __init__(self, binary: Path, workdir: Path, desktop, socket: str):
+    def __init__(self, binary: Path, workdir: Path, desktop, socket: str, launcher=None):
         self.desktop = desktop
         self.log = workdir.parent / "korvander.log"
         env = dict(desktop.env, MYSQL_UNIX_PORT=socket)
         with open(self.log, "wb") as log:
             self.process = subprocess.Popen([str(binary)], cwd=workdir, env=env,
                                             stdin=subprocess.DEVNULL, stdout=log,
-                                            stderr=subprocess.STDOUT, start_new_session=True)
+                                            stderr=subprocess.STDOUT, start_new_session=True,
+                                            preexec_fn=launcher)
         self.window = None
 
     def wait_for_window(self, timeout):

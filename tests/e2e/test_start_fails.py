@@ -41,8 +41,9 @@ def body(scenario):
     box = wait_until("a box about the failed start",
                      lambda: scenario.other_windows(app.window), 15)[0]
     accessibility.find(a11y, "label",
-                       lambda t: t == f"The server program {wrapper} ended with exit status 1.",
-                       "naming the program and its exit status")
+                       lambda t: t == f"The server program {wrapper} ended with exit status 1."
+                       "\n\nmysqld: the data directory is in use",
+                       "naming the program, its exit status and its last words")
     scenario.passed("one box names the server program and its exit status")
     scenario.screenshot("start-failed")
     scenario.desktop.press(box, "Return")

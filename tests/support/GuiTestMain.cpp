@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 
+#include "ScratchFolder.h"
 #include "platform/ScriptedAnswers.h"
 
 namespace {
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // What a started server program writes is kept in the state folder: one of the run's own,
+    // never the home folder of whoever runs the tests.
+    const kvtest::ScratchFolder state("korvander-test-state");
+    setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
     QApplication application(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoUnexpectedDialogs);
     return RUN_ALL_TESTS();

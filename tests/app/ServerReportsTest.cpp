@@ -1,0 +1,213 @@
+// News that comes outside Start and Stop: a start that failed says why, with the last lines
+// the server program wrote into its own file, and a stop whose wait was left measures the
+// server again when its program ends. Either sets the status line alone: the edit boxes keep
+// what the user typed. A stop whose wait was left is not run a second time at exit.
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Files.h"
+#include "PanelDialogFixture.h"
+#include "ProcessTable.h"
+#include "ServerWrappers.h"
+#include "TestServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ThreadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0) {
+            return std::stoi(line.substr(8));
+        }
+    }
+    return -1;
+}
+
+class ServerReports : public PanelDialogTest {
+protected:
+    void SetUp() override {
+        PanelDialogTest::SetUp();
+        setenv("XDG_STATE_HOME", (m_folder / "state").c_str(), 1);
+    }
+    std::string OutputFile() const { return m_folder / "state/korvander/server-output.log"; }
+
+    // A program that says it started, waits for the test's go, then runs `rest`.
+    std::string WriteWaiting(const std::string& name, const std::string& rest) {
+        const std::string path = m_folder / name;
+        return kvtest::WriteScript(path, "touch '" + path + ".started'\nwhile [ ! -e '" + path +
+                                             ".go' ]; do sleep 0.01; done\n" + rest);
+    }
+    static void Go(const std::string& program) {
+        ASSERT_TRUE(kvtest::WaitForFile(program + ".started"));
+        kvtest::WriteFile(program + ".go", "");
+    }
+
+    void WaitForBoxes(std::size_t count) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.Boxes().size() >= count; }, 30000))
+            << m_boxes.Boxes().size() << " boxes";
+    }
+};
+
+TEST_F(ServerReports, AFailedStartEndsWithTheLastLinesTheProgramWrote) {
+    const std::string aria =
+        "2026-12-15 20:00:01 0 [ERROR] mariadbd: Can't lock aria control file "
+        "'/var/lib/mysql/aria_log_control' for exclusive use, error: 11. Will retry for 0 "
+        "seconds";
+    const std::string longLine(1000, 'y');
+    const struct {
+        const char* name;
+        std::string body;
+        int exitStatus;
+        std::string shown;  // after the blank line; empty: the box has none
+    } cases[] = {
+        {"the server's own error lines",
+         "echo starting\necho \"" + aria +
+             "\" >&2\necho >&2\necho '[ERROR] Aborting' >&2\nexit 1\n",
+         1, "starting\n" + aria + "\n[ERROR] Aborting"},
+        {"only the last three lines", "seq 1 10000\nexit 2\n", 2, "9998\n9999\n10000"},
+        {"controls left out",
+         "printf '\\033[31m[ERROR] red\\033[0m \\342\\200\\256reversed\\n\\n\\n'\nexit 1\n", 1,
+         "[ERROR] red reversed"},
+        {"a long line shows its end", "echo " + longLine + "END\nexit 1\n", 1,
+         "..." + std::string(294, 'y') + "END"},
+        {"nothing written", "exit 1\n", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        theApp.m_nServerRunning = 0;
+        theApp.m_strServerPath = kvtest::WriteScript(m_folder / "mysqld", c.body);
+        theApp.StartServer();
+        WaitForBoxes(1);
+        std::string expected = "The server program " + theApp.m_strServerPath.str() +
+                               " ended with exit status " + std::to_string(c.exitStatus) + ".";
+        if (!c.shown.empty()) {
+            expected += "\n\n" + c.shown;
+        }
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{expected});
+    }
+}
+
+// Its own file: private, made anew at each start, never written through a link put there.
+TEST_F(ServerReports, TheServerOutputFileIsPrivateAndMadeAnewAtEachStart) {
+    const std::string victim = m_folder / "victim";
+    kvtest::WriteFile(victim, "kept\n");
+    fs::create_directories(fs::path(OutputFile()).parent_path());
+    fs::create_symlink(victim, OutputFile());
+    for (const char* said : {"first", "second"}) {
+        SCOPED_TRACE(said);
+        theApp.m_nServerRunning = 0;
+        theApp.m_strServerPath =
+            kvtest::WriteScript(m_folder / "mysqld", std::string("echo ") + said + "\n");
+        const std::string written = std::string(said) + "\n";
+        theApp.StartServer();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return kvtest::ReadFile(OutputFile()) == written; }, 30000));
+        struct stat info {};
+        ASSERT_EQ(lstat(OutputFile().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(kvtest::ReadFile(victim), "kept\n");
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// The report of a failed start changes the status line, and leaves alone what the user typed.
+TEST_F(ServerReports, AFailedStartsReportKeepsTheTypedPaths) {
+    m_serverProgram = WriteWaiting("failing-mysqld", "echo 'no luck' >&2\nexit 1\n");
+    WriteSettings(m_serverProgram, m_adminProgram);
+    Open();
+    Click(IDC_START_SERVER);
+    EXPECT_EQ(StatusLine(), "The MySql Server is running");
+    Type(IDC_SERVER_PATH, "/typed/but/not/saved");
+    Type(IDC_ADMIN_PATH, "/typed/admin");
+    Go(m_serverProgram);
+    WaitForBoxes(1);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The server program " + m_serverProgram +
+                                                        " ended with exit status 1.\n\nno luck"});
+    EXPECT_EQ(StatusLine(), "The MySql Server is not running");
+    EXPECT_EQ(Shown(IDC_SERVER_PATH), "/typed/but/not/saved");
+    EXPECT_EQ(Shown(IDC_ADMIN_PATH), "/typed/admin");
+}
+
+// The server program fails while the stop's question is open, and the user answers Cancel:
+// no stop ran, so the failure is told after the question.
+TEST_F(ServerReports, AFailureDuringACancelledStopQuestionIsToldAfterIt) {
+    const int threadsBefore = ThreadCount();
+    theApp.m_strServerPath = WriteWaiting("failing-mysqld", "exit 3\n");
+    theApp.m_strAdminPath = m_adminProgram;
+    theApp.StartServer();
+    ASSERT_EQ(theApp.m_nServerRunning, 1);
+    std::vector<std::string> asked;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest& request) {
+        asked.push_back(request.text);
+        if (asked.size() == 1) {
+            // While the question is open, the program ends and its end reaches the window:
+            // the thread that collected it has posted it and gone.
+            Go(theApp.m_strServerPath.str());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ThreadCount() == threadsBefore; }, 30000));
+            QCoreApplication::processEvents();
+            return IDCANCEL;
+        }
+        return IDOK;
+    });
+    EXPECT_FALSE(theApp.StopServer(TRUE));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 2; }, 30000));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"Press OK to shutdown the MySQL server.",
+                                        "The server program " + theApp.m_strServerPath.str() +
+                                            " ended with exit status 3."}));
+    EXPECT_TRUE(Runs(m_adminProgram).empty());
+    EXPECT_EQ(theApp.m_nServerRunning, 0);
+}
+
+// Escape during the stop's wait: the administration program runs on. The exit then neither
+// asks again nor runs it a second time; when the program has shut the server down, the status
+// line says so, and the typed paths stay.
+TEST_F(ServerReports, AStopWhoseWaitWasLeftIsMeasuredWhenItEndsAndNotRepeatedAtExit) {
+    kvtest::TestServer server;
+    server.PointClientHere();
+    const kvtest::ServerWrappers wrappers = kvtest::WriteServerWrappers(server, m_folder / "bin");
+    const std::string admin =
+        WriteWaiting("slow-admin", "echo \"$0\" >> '" + m_folder / "admin.log" + "'\nexec '" +
+                                       wrappers.adminProgram + "' \"$@\"\n");
+    server.Start();
+    WriteSettings(wrappers.serverProgram, admin);
+    Open();
+    ASSERT_EQ(StatusLine(), "The MySql Server is running");
+
+    QDialog* window = DialogTestAccess::Window(*m_dialog);
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (fs::exists(admin + ".started")) {
+            escape.stop();
+            QTest::keyClick(window, Qt::Key_Escape);
+        }
+    });
+    escape.start(10);
+    m_boxes.Answer(IDOK);
+    Click(IDC_STOP_SERVER);
+    EXPECT_EQ(StatusLine(), "The MySql Server is running") << "measured while it still answers";
+    Type(IDC_SERVER_PATH, "/typed/server");
+
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Press OK to shutdown the MySQL server."});
+
+    Go(admin);
+    EXPECT_TRUE(server.WaitUntilGone()) << "the program whose wait was left did not stop it";
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return StatusLine() == "The MySql Server is not running"; }, 30000));
+    EXPECT_EQ(theApp.m_nServerRunning, 0);
+    EXPECT_EQ(Shown(IDC_SERVER_PATH), "/typed/server");
+    EXPECT_EQ(kvtest::ReadLines(m_folder / "admin.log"), std::vector<std::string>{admin});
+}
+
+}  // namespace
