@@ -3,6 +3,7 @@
 
 #include "app/LinuxConstants.h"
 #include "app/PanelApp.h"
+#include "info/LeftStatement.h"
 #include "info/MySqlHandles.h"
 #include "info/WaitingCalls.h"
 #include "platform/Busy.h"
@@ -59,6 +60,7 @@ void CPanelDlg::PopulateTree() {
                        "pressing the start button");
         return;
     }
+    const KillStatementWhenLeft killWhenLeft(connection.get());
     LimitLockWaits(connection.get());
     const char* status = WaitingStat(connection.get());
     if (LeaveRequested()) {
