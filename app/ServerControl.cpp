@@ -9,6 +9,7 @@
 #include "app/Paths.h"
 #include "app/ServerProbe.h"
 #include "platform/Busy.h"
+#include "platform/BusyNote.h"
 #include "platform/Process.h"
 #include "platform/Wait.h"
 #include "platform/WaitNotice.h"
@@ -121,7 +122,15 @@ BOOL CPanelApp::StopServer(BOOL askFirst, StopWait wait) {
             m_pszAppName, program.c_str());
         notice.emplace(text);
     }
-    const RunResult run = SpawnAndWait(program, {program, "-u", "root", "shutdown"});
+    const RunResult run = [&] {
+        // Inside the dialog: what is waited for, and how to stop waiting.
+        const char* slash = std::strrchr(program, '/');
+        CString waiting;
+        waiting.Format("Waiting for %s to shut down the server. Press Esc to stop waiting.",
+                       slash != nullptr ? slash + 1 : program.c_str());
+        const BusyNote band(m_pPanelDlg, waiting);
+        return SpawnAndWait(program, {program, "-u", "root", "shutdown"});
+    }();
     notice.reset();
     if (run.left) {
         // The program goes on and is collected when it ends. Whether the server still runs is

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "info/MySqlHandles.h"
+#include "info/RefreshProgress.h"
 #include "info/TableScan.h"
 #include "info/TableText.h"
 #include "info/WaitingCalls.h"
@@ -54,6 +55,7 @@ void CPanelDlg::AddDbToTree(MYSQL* connection, int level) {
 }
 
 void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int level) {
+    CurrentRefresh() = {database, {}, 0};
     if (WaitingSelectDb(connection, database) != 0) {
         ShowSelectDbError(*this, connection, database);
         return;
@@ -77,6 +79,9 @@ void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int lev
 // The lines go in only once the whole table has been read: a stream that breaks leaves the
 // table's item empty, as a result that could not be taken at all would.
 void CPanelDlg::AddTableInfoToTree(MYSQL* connection, const char* table, int level) {
+    RefreshProgress& progress = CurrentRefresh();
+    progress.table = table;
+    progress.rows = 0;
     const std::string query = "SELECT * FROM " + QuoteIdentifier(table);
     if (WaitingQuery(connection, query.data(), query.size()) != 0) {
         CString when;
@@ -91,7 +96,7 @@ void CPanelDlg::AddTableInfoToTree(MYSQL* connection, const char* table, int lev
         ShowMySqlError(connection, "AddTableInfoToTree", "listing tableinfo", nullptr);
         return;
     }
-    const TableScan scan = ScanRows(connection, result.get());
+    const TableScan scan = ScanRows(connection, result.get(), &progress.rows);
     if (!scan.complete) {
         ShowMySqlError(connection, "AddTableInfoToTree", "listing tableinfo", nullptr);
         return;

@@ -5,8 +5,10 @@
 #include "app/PanelApp.h"
 #include "info/LeftStatement.h"
 #include "info/MySqlHandles.h"
+#include "info/RefreshProgress.h"
 #include "info/WaitingCalls.h"
 #include "platform/Busy.h"
+#include "platform/BusyNote.h"
 #include "platform/Wait.h"
 #include "platform/WinApp.h"
 #include "ui/PanelDlg.h"
@@ -40,6 +42,8 @@ void CPanelDlg::OnShowInfo() {
     if (theApp.m_nServerRunning > 0) {
         // Escape, the close box and the end of the session may cut the refresh short.
         BusyScope busy(Leaving::byUserOrEndOfSession);
+        CurrentRefresh() = {};
+        const BusyNote note(this, [] { return RefreshProgressText(CurrentRefresh()); });
         PopulateTree();
         return;
     }
@@ -70,6 +74,7 @@ void CPanelDlg::PopulateTree() {
 
     AddItemToTree("MySQL Databases", 0, 1);
     AddDbToTree(connection.get(), 1);
+    CurrentRefresh() = {};
     if (ConnectionLost(connection.get())) {
         return;
     }

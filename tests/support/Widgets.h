@@ -1,8 +1,9 @@
-// What the widget tests look for and put in: the help window the application opened, and
-// items in a tree control.
+// What the widget tests look for and put in: the help window the application opened, items in
+// a tree control, and the texts a screen reader finds.
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include "platform/TreeCtrl.h"
@@ -15,5 +16,9 @@ QList<QWidget*> HelpWindows();
 // Appends an item with `text` (copied by the tree) under `parent`, carrying the children flag
 // when `children` is set; returns the new item.
 HTREEITEM Insert(CTreeCtrl& tree, HTREEITEM parent, const char* text, bool children);
+
+// The shown static texts in `window`, at any depth, that contain `part`, as a screen reader
+// finds them through the accessibility interfaces.
+QStringList ReadableTexts(QWidget* window, const QString& part);
 
 }  // namespace kvtest
