@@ -100,11 +100,17 @@ MYSQL_RES* OnHelperThread(MYSQL* connection, Call call) {
         return call();
     }
     const Descriptor socket(fcntl(mysql_get_socket(connection), F_DUPFD_CLOEXEC, 0));
-    if (!socket.valid()) {
+    if (!socket.valid() && (errno == EMFILE || errno == ENFILE)) {
         return FailForWantOfDescriptors(connection);
     }
+    // Without a socket at all (a connection already dropped) the call fails at once by itself.
     MYSQL_RES* result = nullptr;
-    WaitForWork([&] { result = call(); }, [&] { shutdown(socket.get(), SHUT_RDWR); });
+    WaitForWork([&] { result = call(); },
+                [&] {
+                    if (socket.valid()) {
+                        shutdown(socket.get(), SHUT_RDWR);
+                    }
+                });
     return result;
 }
 
