@@ -15,6 +15,7 @@
 #include "app/Paths.h"
 #include "app/ServerProbe.h"
 #include "app/UntrustedProgram.h"
+#include "platform/BusyNote.h"
 #include "platform/Command.h"
 #include "platform/Process.h"
 #include "platform/StateFile.h"
@@ -190,8 +191,15 @@ BOOL CPanelApp::StopServer(BOOL askFirst, StopWait wait) {
             post([this] { LeftStopEnded(); });
         };
     }
-    const RunResult run =
-        SpawnAndWait(program, {program, "-u", "root", "shutdown"}, std::move(whenLeftEnds));
+    const RunResult run = [&] {
+        // Inside the dialog: what is waited for, and how to stop waiting.
+        const char* slash = std::strrchr(program, '/');
+        CString waiting;
+        waiting.Format("Waiting for %s to shut down the server. Press Esc to stop waiting.",
+                       slash != nullptr ? slash + 1 : program.c_str());
+        const BusyNote band(waiting);
+        return SpawnAndWait(program, {program, "-u", "root", "shutdown"}, std::move(whenLeftEnds));
+    }();
     notice.reset();
     if (run.left) {
         // The program goes on, and the server is asked again when it ends. Whether the server

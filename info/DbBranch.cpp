@@ -5,6 +5,7 @@
 #include <string>
 
 #include "info/MySqlHandles.h"
+#include "info/RefreshProgress.h"
 #include "info/TableScan.h"
 #include "info/TableText.h"
 #include "info/WaitingCalls.h"
@@ -13,12 +14,25 @@
 
 namespace {
 
+void ShowSelectDbError(CPanelDlg& dialog, MYSQL* connection, const char* database) {
+    CString when;
+    when.Format("Can't select the %s database", database);
+    dialog.ShowMySqlError(connection, "AddDbInfoToTree", when, nullptr);
+}
+
 // A table refused as missing may mean that its whole database went away during the refresh;
 // every further table of it would then be refused too, each with a box. Selecting the
-// database again tells, and needs no quoting of its name.
-bool DatabaseVanished(MYSQL* connection, const char* database) {
-    return mysql_errno(connection) == ER_NO_SUCH_TABLE &&
-           WaitingSelectDb(connection, database) != 0 && mysql_errno(connection) == ER_BAD_DB_ERROR;
+// database again tells, and needs no quoting of its name. That selection failing otherwise
+// (the connection lost, say) is a failed step like any other, with its box.
+bool DatabaseVanished(CPanelDlg& dialog, MYSQL* connection, const char* database) {
+    if (mysql_errno(connection) != ER_NO_SUCH_TABLE || WaitingSelectDb(connection, database) == 0) {
+        return false;
+    }
+    if (mysql_errno(connection) == ER_BAD_DB_ERROR) {
+        return true;
+    }
+    ShowSelectDbError(dialog, connection, database);
+    return false;
 }
 
 }  // namespace
@@ -41,10 +55,9 @@ void CPanelDlg::AddDbToTree(MYSQL* connection, int level) {
 }
 
 void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int level) {
+    CurrentRefresh() = {database, {}, 0};
     if (WaitingSelectDb(connection, database) != 0) {
-        CString when;
-        when.Format("Can't select the %s database", database);
-        ShowMySqlError(connection, "AddDbInfoToTree", when, nullptr);
+        ShowSelectDbError(*this, connection, database);
         return;
     }
     const ResultPtr tables(WaitingListTables(connection, "%"));
@@ -56,7 +69,7 @@ void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int lev
         const char* name = NameOrNull(row);
         AddItemToTree(name, level, 1);
         AddTableInfoToTree(connection, name, level + 1);
-        if (DatabaseVanished(connection, database) || ConnectionLost(connection)) {
+        if (DatabaseVanished(*this, connection, database) || ConnectionLost(connection)) {
             return;
         }
         KeepWindowAlive();
@@ -66,6 +79,9 @@ void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int lev
 // The lines go in only once the whole table has been read: a stream that breaks leaves the
 // table's item empty, as a result that could not be taken at all would.
 void CPanelDlg::AddTableInfoToTree(MYSQL* connection, const char* table, int level) {
+    RefreshProgress& progress = CurrentRefresh();
+    progress.table = table;
+    progress.rows = 0;
     const std::string query = "SELECT * FROM " + QuoteIdentifier(table);
     if (WaitingQuery(connection, query.data(), query.size()) != 0) {
         CString when;
@@ -80,7 +96,7 @@ void CPanelDlg::AddTableInfoToTree(MYSQL* connection, const char* table, int lev
         ShowMySqlError(connection, "AddTableInfoToTree", "listing tableinfo", nullptr);
         return;
     }
-    const TableScan scan = ScanRows(connection, result.get());
+    const TableScan scan = ScanRows(connection, result.get(), &progress.rows);
     if (!scan.complete) {
         ShowMySqlError(connection, "AddTableInfoToTree", "listing tableinfo", nullptr);
         return;

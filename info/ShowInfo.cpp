@@ -3,9 +3,13 @@
 
 #include "app/LinuxConstants.h"
 #include "app/PanelApp.h"
+#include "info/LeftStatement.h"
 #include "info/MySqlHandles.h"
+#include "info/RefreshProgress.h"
 #include "info/WaitingCalls.h"
+#include "platform/BusyNote.h"
 #include "platform/Command.h"
+#include "platform/Wait.h"
 #include "platform/WinApp.h"
 #include "ui/PanelDlg.h"
 
@@ -38,6 +42,8 @@ void CPanelDlg::OnShowInfo() {
     if (theApp.m_nServerRunning > 0) {
         // Escape, the close box and the end of the session may cut the refresh short.
         BusyScope busy(Leaving::byUserOrEndOfSession);
+        CurrentRefresh() = {};
+        const BusyNote note(this, [] { return RefreshProgressText(CurrentRefresh()); });
         PopulateTree();
         return;
     }
@@ -58,6 +64,7 @@ void CPanelDlg::PopulateTree() {
                        "pressing the start button");
         return;
     }
+    const KillStatementWhenLeft killWhenLeft(connection.get());
     LimitLockWaits(connection.get());
     const char* status = WaitingStat(connection.get());
     if (LeaveRequested()) {
@@ -67,6 +74,7 @@ void CPanelDlg::PopulateTree() {
 
     AddItemToTree("MySQL Databases", 0, 1);
     AddDbToTree(connection.get(), 1);
+    CurrentRefresh() = {};
     if (ConnectionLost(connection.get())) {
         return;
     }

@@ -5,7 +5,7 @@
 #include "info/WaitingCalls.h"
 #include "platform/Command.h"
 
-TableScan ScanRows(MYSQL* connection, MYSQL_RES* result) {
+TableScan ScanRows(MYSQL* connection, MYSQL_RES* result, std::uint64_t* rowsSoFar) {
     TableScan scan;
     const unsigned int columns = mysql_num_fields(result);
     scan.maxLengths.assign(columns, 0);
@@ -15,6 +15,9 @@ TableScan ScanRows(MYSQL* connection, MYSQL_RES* result) {
             scan.maxLengths[i] = std::max(scan.maxLengths[i], lengths[i]);
         }
         ++scan.rows;
+        if (rowsSoFar != nullptr) {
+            *rowsSoFar = scan.rows;
+        }
         KeepWindowAlive();
         // Rows already on their way never wait, so a leave is looked for here too.
         if (LeftAndDropped(connection)) {

@@ -14,4 +14,5 @@ struct TableScan {
     bool complete = false;                  // false: the stream broke or was left
 };
 
-TableScan ScanRows(MYSQL* connection, MYSQL_RES* result);
+// `rowsSoFar`, when given, follows the count as the rows come, for a display to read.
+TableScan ScanRows(MYSQL* connection, MYSQL_RES* result, std::uint64_t* rowsSoFar = nullptr);

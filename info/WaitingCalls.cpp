@@ -1,8 +1,13 @@
 #include "info/WaitingCalls.h"
 
+#include <errmsg.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/Command.h"
 #include "platform/Descriptor.h"
@@ -77,14 +82,29 @@ Result Await(MYSQL* connection, Start start, Cont cont) {
     return result;
 }
 
+// The step fails as the library fails a call that finds no descriptor for its socket.
+MYSQL_RES* FailForWantOfDescriptors(MYSQL* connection) {
+    connection->net.last_errno = CR_SOCKET_CREATE_ERROR;
+    std::snprintf(connection->net.last_error, sizeof connection->net.last_error,
+                  "No file descriptor left to wait with: %s", std::strerror(errno));
+    std::snprintf(connection->net.sqlstate, sizeof connection->net.sqlstate, "%s", "HY000");
+    return nullptr;
+}
+
 // A left wait shuts the socket down under the blocked call, which then fails at once. The
-// socket is shut through a duplicate descriptor: the library may close its own meanwhile.
+// socket is shut through a duplicate descriptor: the library may close its own meanwhile. The
+// duplicate is had before the wait begins; without it the wait would have no way out, so the
+// call is not made.
 template <typename Call>
 MYSQL_RES* OnHelperThread(MYSQL* connection, Call call) {
     if (!CanWait(connection)) {
         return call();
     }
     const Descriptor socket(fcntl(mysql_get_socket(connection), F_DUPFD_CLOEXEC, 0));
+    if (!socket.valid() && (errno == EMFILE || errno == ENFILE)) {
+        return FailForWantOfDescriptors(connection);
+    }
+    // Without a socket at all (a connection already dropped) the call fails at once by itself.
     MYSQL_RES* result = nullptr;
     WaitForWork([&] { result = call(); },
                 [&] {

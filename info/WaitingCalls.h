@@ -6,7 +6,8 @@
 //
 // When the user leaves the running command, a call that is waiting drops the connection and
 // fails at once, as a lost connection; nothing more is read from the server, and every later
-// call on that connection fails the same way.
+// call on that connection fails the same way. A list call that could not be left (no
+// descriptor to spare for its way out) is not made and fails as "Socket Create".
 #pragma once
 
 #include <mysql.h>

@@ -27,8 +27,11 @@
 #include "ServerWrappers.h"
 #include "SilentSocket.h"
 #include "TestServer.h"
+#include "Widgets.h"
 #include "app/ServerProbe.h"
+#include "platform/qt/DialogTestAccess.h"
 #include "platform/qt/SessionEndSources.h"
+#include "ui/PanelDlg.h"
 
 namespace {
 
@@ -408,6 +411,40 @@ TEST_F(ServerControl, AtExitTheWaitShowsAWindowAndCanBeStopped) {
         EXPECT_EQ(kill(admin, 0), 0) << "the administration program did not run on";
         kill(admin, SIGKILL);
     }
+}
+
+// While Stop Server waits in the shown dialog, a band in it names the administration program
+// and says how to stop waiting, as a screen reader reads it; it goes when the wait ends.
+TEST_F(ServerControl, TheStopsWaitSaysInTheDialogWhatItWaitsForAndHowToLeave) {
+    const std::string pidFile = m_folder.Path() + "/admin.pid";
+    theApp.m_strAdminPath = kvtest::WriteScript(m_folder / "hanging-admin",
+                                                "echo $$ > '" + pidFile + "'\nexec sleep 20\n");
+    CPanelDlg dialog;
+    ASSERT_TRUE(DialogTestAccess::Create(dialog));
+    QWidget* window = DialogTestAccess::Window(dialog);
+    theApp.m_pPanelDlg = &dialog;
+    theApp.m_nServerRunning = 1;
+    QStringList band;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (band.isEmpty()) {
+            band = kvtest::ReadableTexts(window, QStringLiteral("Esc"));
+            if (!band.isEmpty()) {
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        }
+    });
+    reader.start(0);
+    EXPECT_TRUE(theApp.StopServer(FALSE));
+    reader.stop();
+    theApp.m_pPanelDlg = nullptr;
+    kill(kvtest::ReadPidFile(pidFile), SIGKILL);
+
+    EXPECT_EQ(band, QStringList{QStringLiteral(
+                        "Waiting for hanging-admin to shut down the server. Press Esc to stop "
+                        "waiting.")});
+    EXPECT_TRUE(kvtest::ReadableTexts(window, QStringLiteral("Esc")).isEmpty())
+        << "the band outlived the wait";
 }
 
 }  // namespace

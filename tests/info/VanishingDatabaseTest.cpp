@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "RecordedBoxes.h"
 #include "SharedServer.h"
 #include "TreeRead.h"
+#include "Wait.h"
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"
 
@@ -151,5 +153,89 @@ TEST_P(VanishingDatabase, OneBoxForTheDatabaseAndTheRefreshGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, VanishingDatabase, testing::ValuesIn(kCases), kvtest::CaseName());
+
+// The connection lost just as the refresh checks whether a database vanished (a table of it
+// was refused as missing, then its session was killed): that check's failure shows its one
+// box, as a lost connection does anywhere in a refresh, and the refresh ends there.
+class ConnectionLostInTheCheck : public kvtest::AppTest<kvtest::SharedServerTest> {
+protected:
+    static constexpr const char* kDb = "kv_lost_in_check";
+    static constexpr int kTables = 20;
+    // Listed after the slow view, as the server sorts them.
+    static std::string LaterTable(int i) { return TableName(200 + i); }
+
+    void SetUp() override {
+        kvtest::SharedServerTest::SetUp();
+        std::string sql = std::string("CREATE DATABASE ") + kDb + "; CREATE VIEW " + kDb + "." +
+                          kSlowView + " AS SELECT SLEEP(0.5) AS s;";
+        for (int i = 0; i < kTables; ++i) {
+            sql += std::string("CREATE TABLE ") + kDb + "." + LaterTable(i) + " (a INT);";
+        }
+        Server().Execute(sql);
+    }
+    void TearDown() override { Server().Execute(std::string("DROP DATABASE IF EXISTS ") + kDb); }
+
+    std::string RefreshSession() {
+        const std::vector<kvtest::SqlRow> ids = Server().Query(
+            std::string("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '") + kDb +
+            "' AND ID <> CONNECTION_ID()");
+        return ids.size() == 1 ? ids[0].at(0).value_or("") : "";
+    }
+    // Gone from the server before the refresh's next request, so that it meets a lost
+    // connection, not a session that is still ending.
+    bool KillTheRefreshSession() {
+        const std::string id = RefreshSession();
+        if (id.empty()) {
+            return false;
+        }
+        Server().Execute("KILL " + id);
+        return kvtest::WaitFor([this] { return RefreshSession().empty(); },
+                               std::chrono::seconds(10));
+    }
+};
+
+TEST_F(ConnectionLostInTheCheck, ShowsItsOneBoxAndEndsTheRefresh) {
+    CPanelDlg dialog;
+    ASSERT_TRUE(DialogTestAccess::Create(dialog));
+    ASSERT_GT(theApp.m_nServerRunning, 0) << "the dialog's probe did not find the server";
+    RecordedBoxes afterTheTest;
+    std::vector<std::string> boxes;
+    bool killed = false;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        if (boxes.size() == 1) {
+            killed = KillTheRefreshSession();
+        }
+        return IDOK;
+    });
+    std::vector<std::string> dropped;
+    const bool caught = ShowInfoDisturbedOnce(
+        dialog, [&] { return LastItemText(dialog.m_treeInfo) == kSlowView; },
+        [&] {
+            for (int i = 0; i < kTables; ++i) {
+                if (!HasItem(dialog.m_treeInfo, LaterTable(i))) {
+                    dropped.push_back(LaterTable(i));
+                    Server().Execute(std::string("DROP TABLE ") + kDb + "." + LaterTable(i));
+                }
+            }
+        });
+    ASSERT_TRUE(caught) << "the refresh was never caught reading the slow view";
+    ASSERT_FALSE(dropped.empty()) << "no table is listed after the slow view";
+    EXPECT_TRUE(killed) << "the refresh's session was not found or did not end";
+
+    ASSERT_EQ(boxes.size(), 2u) << testing::PrintToString(boxes);
+    std::vector<std::string> missingTableBoxes;
+    for (const std::string& table : dropped) {
+        missingTableBoxes.push_back(MissingTableBox(table));
+    }
+    EXPECT_THAT(missingTableBoxes, testing::Contains(boxes[0]));
+    EXPECT_THAT(boxes[1], testing::AnyOf(std::string("Error when Can't select the ") + kDb +
+                                             " database from AddDbInfoToTree: Server Lost",
+                                         std::string("Error when Can't select the ") + kDb +
+                                             " database from AddDbInfoToTree: Server Gone"));
+    const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
+    EXPECT_EQ(tree.size(), 2u) << "the refresh went on after the lost connection: "
+                               << Describe(tree);
+}
 
 }  // namespace

@@ -4,7 +4,13 @@
 #include "info/WaitingCalls.h"
 
 #include <errmsg.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <functional>
@@ -244,6 +250,60 @@ TEST_F(WaitingCalls, ALeftScanStopsAndItsResultIsFreedWithoutReadingOn) {
         m_server.Resume();
         EXPECT_TRUE(SessionGone(session));
     }
+}
+
+// With no descriptor left for the duplicate that cuts a list call short, the call is not made
+// (it would wait with no way out) and fails as the library fails for want of a socket; once
+// descriptors are free again the same connection answers. Run in a child process whose
+// descriptor table is full, so that nothing else in the test program runs short.
+const WaitingCall kListCalls[] = {kWaitingCalls[3], kWaitingCalls[4], kWaitingCalls[5]};
+
+int ListCallsWithoutDescriptors(MYSQL* connection) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 64;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<int> fillers;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+        fillers.push_back(fd);
+    }
+    int faults = 0;
+    for (std::size_t i = 0; i < std::size(kListCalls); ++i) {
+        if (!kListCalls[i].failed(connection) ||
+            mysql_errno(connection) != static_cast<unsigned>(CR_SOCKET_CREATE_ERROR)) {
+            faults |= 1 << i;
+        }
+    }
+    for (const int fd : fillers) {
+        close(fd);
+    }
+    if (kListCalls[0].failed(connection)) {
+        faults |= 1 << std::size(kListCalls);
+    }
+    return faults;
+}
+
+TEST_F(WaitingCalls, WithNoDescriptorLeftAListCallFailsInsteadOfWaitingWithoutAWayOut) {
+    const ConnectionPtr connection = Connect(true, kLongReadTimeout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(ListCallsWithoutDescriptors(connection.get()));
+    }
+    int status = 0;
+    const bool ended = kvtest::WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; },
+                                       std::chrono::seconds(30));
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "a call waited in the child";
+    ASSERT_TRUE(WIFEXITED(status));
+    const int faults = WEXITSTATUS(status);
+    for (std::size_t i = 0; i < std::size(kListCalls); ++i) {
+        EXPECT_EQ(faults & (1 << i), 0) << kListCalls[i].name << " was made, or failed otherwise";
+    }
+    EXPECT_EQ(faults >> std::size(kListCalls), 0) << "the connection did not answer afterwards";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 
 namespace kvtest {
@@ -12,6 +13,34 @@ QList<QWidget*> HelpWindows() {
         }
     }
     return found;
+}
+
+}  // namespace kvtest
+
+namespace {
+
+void CollectReadableTexts(QAccessibleInterface* node, const QString& part, QStringList& texts) {
+    if (node == nullptr) {
+        return;
+    }
+    const QString name = node->text(QAccessible::Name);
+    if (node->role() == QAccessible::StaticText && !node->state().invisible &&
+        name.contains(part)) {
+        texts << name;
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        CollectReadableTexts(node->child(i), part, texts);
+    }
+}
+
+}  // namespace
+
+namespace kvtest {
+
+QStringList ReadableTexts(QWidget* window, const QString& part) {
+    QStringList texts;
+    CollectReadableTexts(QAccessible::queryAccessibleInterface(window), part, texts);
+    return texts;
 }
 
 }  // namespace kvtest
