@@ -6,7 +6,7 @@
 
 #include "app/LinuxConstants.h"
 #include "info/MySqlHandles.h"
-#include "platform/Wait.h"
+#include "platform/Command.h"
 
 namespace {
 

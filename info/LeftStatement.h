@@ -8,7 +8,7 @@
 #include <mysql.h>
 
 // While one lives around a refresh's connected session: when it goes with the command left
-// (platform/Wait.h LeaveRequested), the session's statement is killed in the background.
+// (platform/Command.h LeaveRequested), the session's statement is killed in the background.
 class KillStatementWhenLeft {
 public:
     explicit KillStatementWhenLeft(MYSQL* connection);
