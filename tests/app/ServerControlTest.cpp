@@ -213,7 +213,7 @@ TEST_F(ServerControl, TwentyCyclesLeaveNoZombieAndNoDescriptor) {
     EXPECT_EQ(kvtest::OpenDescriptorCount(), descriptorsBefore);
     // The last server may have ended a moment ago; it is collected at once, not left.
     EXPECT_TRUE(
-        kvtest::WaitFor([] { return kvtest::ZombieChildren() == 0; }, std::chrono::seconds(10)))
+        kvtest::PollUntil([] { return kvtest::ZombieChildren() == 0; }, std::chrono::seconds(10)))
         << kvtest::ZombieChildren() << " zombies are left";
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
@@ -291,12 +291,12 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
 
         EXPECT_TRUE(kvtest::WaitForFile(done)) << "the program did not end on its own";
         const std::string process = "/proc/" + std::to_string(kvtest::ReadPidFile(pidFile));
-        EXPECT_TRUE(kvtest::WaitFor([&] { return !std::filesystem::exists(process); },
-                                    std::chrono::seconds(10)))
+        EXPECT_TRUE(kvtest::PollUntil([&] { return !std::filesystem::exists(process); },
+                                      std::chrono::seconds(10)))
             << "the program was not collected";
         EXPECT_TRUE(
-            kvtest::WaitFor([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
-                            std::chrono::seconds(10)))
+            kvtest::PollUntil([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
+                              std::chrono::seconds(10)))
             << "descriptors are left open";
     }
 }
