@@ -38,15 +38,16 @@ const char* TreeStore::StoreText(std::string_view text) {
     return stored;
 }
 
-std::vector<TreeStore::ItemId>& TreeStore::ChildrenOf(ItemId parent) {
-    Item& item = m_items[parent];
-    if (item.childList == 0) {
-        m_childLists.emplace_back();
-        item.childList = static_cast<std::uint32_t>(m_childLists.size());
+// Grows as push_back would, so that the push_back that follows cannot fail.
+void TreeStore::MakeRoomForOneMore(std::vector<ItemId>& list) {
+    if (list.size() == list.capacity()) {
+        list.reserve(list.size() + std::max<std::size_t>(list.size(), 1));
     }
-    return m_childLists[item.childList - 1];
 }
 
+// Whatever can run out of memory is done before the item is linked to its parent, and what
+// was made for it is undone when a later step fails: a reader never meets a child id without
+// its item, and the arena's few lost bytes go with the next Clear.
 TreeStore::ItemId TreeStore::Append(ItemId parent, std::string_view text, bool childrenFlag) {
     if (m_items.size() >= kMaxItems) {
         return kTop;
@@ -57,11 +58,28 @@ TreeStore::ItemId TreeStore::Append(ItemId parent, std::string_view text, bool c
     text = text.substr(0, std::min(text.size(), kMaxTextLength));
 
     const auto id = static_cast<ItemId>(m_items.size());
-    std::vector<ItemId>& siblings = ChildrenOf(parent);
-    const auto row = static_cast<std::uint32_t>(siblings.size());
+    const char* stored = StoreText(text);
+    const bool firstChild = m_items[parent].childList == 0;
+    if (firstChild) {
+        m_childLists.emplace_back();
+    }
+    std::vector<ItemId>& siblings =
+        firstChild ? m_childLists.back() : m_childLists[m_items[parent].childList - 1];
+    try {
+        MakeRoomForOneMore(siblings);
+        m_items.push_back(Item{stored, static_cast<std::uint32_t>(text.size()),
+                               childrenFlag ? 1u : 0u, parent,
+                               static_cast<std::uint32_t>(siblings.size()), 0});
+    } catch (...) {
+        if (firstChild) {
+            m_childLists.pop_back();
+        }
+        throw;
+    }
     siblings.push_back(id);
-    m_items.push_back(Item{StoreText(text), static_cast<std::uint32_t>(text.size()),
-                           childrenFlag ? 1u : 0u, parent, row, 0});
+    if (firstChild) {
+        m_items[parent].childList = static_cast<std::uint32_t>(m_childLists.size());
+    }
     if (m_observer) {
         m_observer->ItemsAppended();
     }

@@ -66,7 +66,7 @@ private:
     };
 
     const char* StoreText(std::string_view text);
-    std::vector<ItemId>& ChildrenOf(ItemId parent);
+    static void MakeRoomForOneMore(std::vector<ItemId>& list);
     void Reset();
 
     std::deque<Item> m_items;                      // index 0 is kTop

@@ -245,7 +245,7 @@ TEST_F(ServerControl, TwentyCyclesLeaveNoZombieAndNoDescriptor) {
     EXPECT_EQ(kvtest::OpenDescriptorCount(), descriptorsBefore);
     // The last server may have ended a moment ago; it is collected at once, not left.
     EXPECT_TRUE(
-        kvtest::WaitFor([] { return kvtest::ZombieChildren() == 0; }, std::chrono::seconds(10)))
+        kvtest::PollUntil([] { return kvtest::ZombieChildren() == 0; }, std::chrono::seconds(10)))
         << kvtest::ZombieChildren() << " zombies are left";
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
@@ -349,15 +349,15 @@ TEST_F(ServerControl, EscapeLeavesTheStopsWaitAndTheProgramIsCollectedWhenItEnds
         kvtest::WriteFile(goOn, "");
         EXPECT_TRUE(kvtest::WaitForFile(done)) << "the program did not end on its own";
         const std::string process = "/proc/" + std::to_string(kvtest::ReadPidFile(pidFile));
-        EXPECT_TRUE(kvtest::WaitFor([&] { return !std::filesystem::exists(process); },
-                                    std::chrono::seconds(10)))
+        EXPECT_TRUE(kvtest::PollUntil([&] { return !std::filesystem::exists(process); },
+                                      std::chrono::seconds(10)))
             << "the program was not collected";
         EXPECT_TRUE(QTest::qWaitFor([&] { return measured == 1; }, 10000))
             << "the program's end was not measured";
         EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
         EXPECT_TRUE(
-            kvtest::WaitFor([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
-                            std::chrono::seconds(10)))
+            kvtest::PollUntil([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
+                              std::chrono::seconds(10)))
             << "descriptors are left open";
     }
 }

@@ -537,7 +537,8 @@ TEST_F(Settings, APickedNameWithALineBreakRunsButIsNeverWritten) {
 
     EXPECT_STREQ(dialog.m_strServerPath, picked.c_str());
     EXPECT_STREQ(theApp.m_strServerPath, picked.c_str());
-    EXPECT_TRUE(kvtest::WaitFor([&] { return m_folder.Exists("ran"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(
+        kvtest::PollUntil([&] { return m_folder.Exists("ran"); }, std::chrono::seconds(10)));
     EXPECT_EQ(m_folder.Read("ran"), picked);
     EXPECT_EQ(m_folder.Read(kFile), before);
     EXPECT_EQ(theApp.m_nServerRunning, 1);

@@ -23,8 +23,7 @@ protected:
         g_rowsDone = 0;
         AddProcessRows(m_builder, result.get(), 1, &CountRow);
         const std::vector<TreeNode> tree = Tree();
-        const std::vector<TreeNode> rows =
-            tree.empty() ? std::vector<TreeNode>{} : tree[0].children;
+        std::vector<TreeNode> rows = tree.empty() ? std::vector<TreeNode>{} : tree[0].children;
         EXPECT_EQ(static_cast<std::size_t>(g_rowsDone), rows.size()) << "calls after a row";
         return rows;
     }

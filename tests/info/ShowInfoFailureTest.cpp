@@ -125,7 +125,7 @@ TEST_F(ShowInfoFailure, LockedAndDroppedTablesGetOneBoxEach) {
     ASSERT_EQ(mysql_query(holder.get(), ("LOCK TABLES " + locked + " WRITE").c_str()), 0);
 
     std::thread dropper([&] {
-        const bool waiting = kvtest::WaitFor(
+        const bool waiting = kvtest::PollUntil(
             [&] {
                 return !Server()
                             .Query(

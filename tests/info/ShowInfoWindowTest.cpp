@@ -89,7 +89,7 @@ protected:
     void TearDown() override { s_server->Resume(); }
 
     static bool RefreshSessionGone() {
-        return kvtest::WaitFor(
+        return kvtest::PollUntil(
             [] {
                 return s_server
                     ->Query(std::string("SELECT ID FROM information_schema.PROCESSLIST WHERE "

@@ -60,7 +60,7 @@ protected:
 
     // The server ends a session whose client dropped it once it next reads or writes.
     bool SessionGone(unsigned long id) const {
-        return kvtest::WaitFor(
+        return kvtest::PollUntil(
             [&] {
                 return m_server
                     .Query("SELECT ID FROM information_schema.PROCESSLIST WHERE ID = " +

@@ -232,10 +232,11 @@ TEST_F(TempFolder, ALeftWaitLetsTheChildEndOnItsOwnAndCollectsIt) {
     // It writes more than a pipe holds after the wait was left, and only then finishes.
     EXPECT_TRUE(WaitForFile(finished)) << "the child was blocked or killed by its error output";
     EXPECT_TRUE(
-        kvtest::WaitFor([] { return kvtest::ChildStates().empty(); }, std::chrono::seconds(10)))
+        kvtest::PollUntil([] { return kvtest::ChildStates().empty(); }, std::chrono::seconds(10)))
         << "the child was not collected";
-    EXPECT_TRUE(kvtest::WaitFor([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
-                                std::chrono::seconds(10)))
+    EXPECT_TRUE(
+        kvtest::PollUntil([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
+                          std::chrono::seconds(10)))
         << kvtest::OpenDescriptorCount() - descriptorsBefore << " descriptors are left open";
 }
 

@@ -72,7 +72,7 @@ bool Drain(int fd, std::chrono::seconds timeout, std::string& output) {
 
 }  // namespace
 
-CommandResult RunCommand(const std::vector<std::string>& argv, std::chrono::seconds timeout) {
+CommandResult RunProgram(const std::vector<std::string>& argv, std::chrono::seconds timeout) {
     std::vector<char*> pointers = ArgvPointers(argv);
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {

@@ -17,7 +17,7 @@ struct CommandResult {
 
 // Runs argv[0] (an absolute path) with argv; a command that outlives the timeout is killed.
 // Throws when the program cannot be started.
-CommandResult RunCommand(const std::vector<std::string>& argv, std::chrono::seconds timeout);
+CommandResult RunProgram(const std::vector<std::string>& argv, std::chrono::seconds timeout);
 
 // Starts argv[0] in the background with stdin from /dev/null and stdout and stderr appended
 // to outputFile. The child is killed when this process dies, however it dies.

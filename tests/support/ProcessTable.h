@@ -98,7 +98,7 @@ inline std::size_t OpenDescriptorCount() {
 // hanging the run.
 inline bool WaitForFile(const std::string& path,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    return WaitFor([&] { return std::filesystem::exists(path); }, timeout);
+    return PollUntil([&] { return std::filesystem::exists(path); }, timeout);
 }
 
 }  // namespace kvtest

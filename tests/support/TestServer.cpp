@@ -112,7 +112,7 @@ void TestServer::Start() {
         argv.push_back(option);
     }
     m_child = StartBackground(argv, m_dir / "stderr.log");
-    bool up = WaitFor([this] { return Answers() || !IsRunning(); }, std::chrono::seconds(60)) &&
+    bool up = PollUntil([this] { return Answers() || !IsRunning(); }, std::chrono::seconds(60)) &&
               Answers();
     if (!up) {
         Signal(SIGKILL, std::chrono::seconds(10), "kill");
@@ -134,7 +134,7 @@ void TestServer::Pause() {
     if (pid <= 0 || kill(pid, SIGSTOP) != 0) {
         throw std::runtime_error("no test server to pause on " + DataDir());
     }
-    if (!WaitFor([pid] { return AllThreadsStopped(pid); }, std::chrono::seconds(10))) {
+    if (!PollUntil([pid] { return AllThreadsStopped(pid); }, std::chrono::seconds(10))) {
         throw std::runtime_error("the test server's threads did not all stop");
     }
 }
@@ -178,11 +178,11 @@ bool TestServer::Answers() const {
 }
 
 bool TestServer::WaitUntilAnswering(std::chrono::seconds timeout) const {
-    return WaitFor([this] { return Answers(); }, timeout);
+    return PollUntil([this] { return Answers(); }, timeout);
 }
 
 bool TestServer::WaitUntilGone(std::chrono::seconds timeout) const {
-    return WaitFor([this] { return !IsRunning(); }, timeout);
+    return PollUntil([this] { return !IsRunning(); }, timeout);
 }
 
 void TestServer::PointClientHere() const {

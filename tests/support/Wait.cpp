@@ -4,7 +4,7 @@
 
 namespace kvtest {
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {

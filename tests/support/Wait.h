@@ -8,6 +8,6 @@ namespace kvtest {
 
 // Calls the condition every few milliseconds until it holds or the time is up; returns
 // whether it held. The condition is checked once more at the deadline.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 }  // namespace kvtest

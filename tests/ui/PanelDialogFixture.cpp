@@ -4,6 +4,6 @@
 
 std::vector<std::string> PanelDialogTest::WaitForRuns(const std::string& program,
                                                       std::size_t count) {
-    kvtest::WaitFor([&] { return Runs(program).size() >= count; }, std::chrono::seconds(10));
+    kvtest::PollUntil([&] { return Runs(program).size() >= count; }, std::chrono::seconds(10));
     return Runs(program);
 }

@@ -108,7 +108,7 @@ public:
 
     // Whether an event starting with `prefix` is recorded after `mark`; with `pumpEvents`
     // the window's events are handled meanwhile, else the manager alone is watched.
-    bool WaitFor(const std::string& prefix, std::size_t mark = 0, bool pumpEvents = true) {
+    bool WaitForLine(const std::string& prefix, std::size_t mark = 0, bool pumpEvents = true) {
         auto seen = [&] {
             const std::vector<std::string>& all = Events();
             return std::any_of(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end(),
@@ -161,7 +161,7 @@ protected:
 void SendDuringCommand(TestSessionManager& manager, const std::string& request) {
     const std::size_t mark = manager.Mark();
     manager.Send(request);
-    ASSERT_TRUE(manager.WaitFor("save-yourself-sent", mark, false));
+    ASSERT_TRUE(manager.WaitForLine("save-yourself-sent", mark, false));
     WaitMilliseconds(600);
 }
 
@@ -191,7 +191,7 @@ TEST_P(LogOutDuringACommand, IsAskedAfterTheWholeCommand) {
     EXPECT_EQ(left, GetParam().logOutEndsIt);
     // The rest of the command's handler (its status line, say) comes before the question.
     EXPECT_EQ(dialog.endSessionQueries, 0) << "asked before the command's handler returned";
-    ASSERT_TRUE(manager.WaitFor("shutdown-cancelled-complete", mark));
+    ASSERT_TRUE(manager.WaitForLine("shutdown-cancelled-complete", mark));
     EXPECT_EQ(dialog.endSessionQueries, 1);
     EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
     EXPECT_TRUE(Recorded(manager.Since(mark), "interact-done cancel-shutdown=1"));
@@ -207,13 +207,13 @@ INSTANTIATE_TEST_SUITE_P(SessionManagerTest, LogOutDuringACommand,
 TEST_F(SessionManagerTest, ALogOutBetweenCommandsIsAskedAtOnce) {
     const std::size_t mark = manager.Mark();
     manager.Send("logout");
-    ASSERT_TRUE(manager.WaitFor("shutdown-cancelled-complete", mark));
+    ASSERT_TRUE(manager.WaitForLine("shutdown-cancelled-complete", mark));
     EXPECT_EQ(dialog.endSessionQueries, 1);
 
     dialog.endSessionAnswer = TRUE;
     const std::size_t agreed = manager.Mark();
     manager.Send("logout");
-    ASSERT_TRUE(manager.WaitFor("save-yourself-done", agreed));
+    ASSERT_TRUE(manager.WaitForLine("save-yourself-done", agreed));
     EXPECT_TRUE(Recorded(manager.Since(agreed), "save-yourself-done success=1"));
     EXPECT_EQ(DialogTestAccess::EndCode(dialog), IDCANCEL);
     EXPECT_TRUE(SessionHasEnded());
@@ -240,7 +240,7 @@ TEST_P(Checkpoint, AsksNothingAndEndsNothing) {
     } else {
         manager.Send("checkpoint");
     }
-    ASSERT_TRUE(manager.WaitFor("checkpoint-complete", mark));
+    ASSERT_TRUE(manager.WaitForLine("checkpoint-complete", mark));
     EXPECT_EQ(manager.Since(mark),
               (std::vector<std::string>{"save-yourself-done success=1", "checkpoint-complete"}));
     EXPECT_EQ(dialog.endSessionQueries, 0);
@@ -250,7 +250,7 @@ TEST_P(Checkpoint, AsksNothingAndEndsNothing) {
     // The next log-out is still one.
     const std::size_t next = manager.Mark();
     manager.Send("logout");
-    ASSERT_TRUE(manager.WaitFor("shutdown-cancelled-complete", next));
+    ASSERT_TRUE(manager.WaitForLine("shutdown-cancelled-complete", next));
     EXPECT_EQ(dialog.endSessionQueries, 1);
 }
 
@@ -268,7 +268,7 @@ TEST_F(SessionManagerTest, AHeldLogOutIsAnsweredOnTheWayOut) {
         SendDuringCommand(manager, "logout");
     }
     AnswerUnreadSaveRequests();  // as the application's end does, before the held read
-    ASSERT_TRUE(manager.WaitFor("save-yourself-done", mark, false));
+    ASSERT_TRUE(manager.WaitForLine("save-yourself-done", mark, false));
     const std::vector<std::string> events = manager.Since(mark);
     EXPECT_TRUE(Recorded(events, "save-yourself-done success=1"));
     EXPECT_FALSE(Recorded(events, "interact-request"));
@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     {
         TestSessionManager manager;
         g_manager = &manager;
-        if (!manager.Start(socket) || !manager.WaitFor("listening ", 0, false)) {
+        if (!manager.Start(socket) || !manager.WaitForLine("listening ", 0, false)) {
             std::fprintf(stderr, "the test session manager did not start\n");
         } else {
             const std::string listening = manager.Events().front();
