@@ -422,7 +422,6 @@ TEST_F(ServerControl, TheStopsWaitSaysInTheDialogWhatItWaitsForAndHowToLeave) {
     CPanelDlg dialog;
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
     QWidget* window = DialogTestAccess::Window(dialog);
-    theApp.m_pPanelDlg = &dialog;
     theApp.m_nServerRunning = 1;
     QStringList band;
     QTimer reader;
@@ -437,7 +436,6 @@ TEST_F(ServerControl, TheStopsWaitSaysInTheDialogWhatItWaitsForAndHowToLeave) {
     reader.start(0);
     EXPECT_TRUE(theApp.StopServer(FALSE));
     reader.stop();
-    theApp.m_pPanelDlg = nullptr;
     kill(kvtest::ReadPidFile(pidFile), SIGKILL);
 
     EXPECT_EQ(band, QStringList{QStringLiteral(

@@ -41,8 +41,8 @@ protected:
     }
 
     bool StatementGone() {
-        return kvtest::WaitFor([this] { return Server().Query(kStatementOnTheView).empty(); },
-                               std::chrono::seconds(20));
+        return kvtest::PollUntil([this] { return Server().Query(kStatementOnTheView).empty(); },
+                                 std::chrono::seconds(20));
     }
 };
 
@@ -56,8 +56,8 @@ TEST_F(LeftStatement, EscapeDuringASlowViewEndsItsStatementOnTheServer) {
         dialog, [&] { return LastItemText(dialog.m_treeInfo) == kSlowView; },
         [&] {
             running =
-                kvtest::WaitFor([this] { return !Server().Query(kStatementOnTheView).empty(); },
-                                std::chrono::seconds(10));
+                kvtest::PollUntil([this] { return !Server().Query(kStatementOnTheView).empty(); },
+                                  std::chrono::seconds(10));
             kvtest::PressEscape(*DialogTestAccess::Window(dialog));
         });
     ASSERT_TRUE(left) << "the refresh was never caught reading the slow view";

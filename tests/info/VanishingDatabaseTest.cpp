@@ -189,8 +189,8 @@ protected:
             return false;
         }
         Server().Execute("KILL " + id);
-        return kvtest::WaitFor([this] { return RefreshSession().empty(); },
-                               std::chrono::seconds(10));
+        return kvtest::PollUntil([this] { return RefreshSession().empty(); },
+                                 std::chrono::seconds(10));
     }
 };
 

@@ -291,8 +291,8 @@ TEST_F(WaitingCalls, WithNoDescriptorLeftAListCallFailsInsteadOfWaitingWithoutAW
         _exit(ListCallsWithoutDescriptors(connection.get()));
     }
     int status = 0;
-    const bool ended = kvtest::WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; },
-                                       std::chrono::seconds(30));
+    const bool ended = kvtest::PollUntil([&] { return waitpid(child, &status, WNOHANG) == child; },
+                                         std::chrono::seconds(30));
     if (!ended) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);

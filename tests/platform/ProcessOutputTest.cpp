@@ -138,8 +138,9 @@ TEST_F(SignalsRestored, AChildWhoseWaitWasLeftWritesOnAndItsEndIsTold) {
     const ChildEnd end = reported.get();
     EXPECT_TRUE(end.exited) << "ended by signal " << end.status;
     EXPECT_EQ(end.status, 0);
-    EXPECT_TRUE(kvtest::WaitFor([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
-                                std::chrono::seconds(10)))
+    EXPECT_TRUE(
+        kvtest::PollUntil([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
+                          std::chrono::seconds(10)))
         << "the output file was not closed";
 }
 
