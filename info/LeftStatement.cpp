@@ -33,8 +33,8 @@ void SendKill(unsigned long session) {
     mysql_thread_end();
 }
 
-}  // namespace
-
+// On a helper thread that nobody waits for, bounded by the short time limits above; it uses
+// nothing but its own copies, so it may outlive the refresh and the window.
 void KillStatementInBackground(unsigned long session) {
     try {
         std::thread(SendKill, session).detach();
@@ -42,6 +42,8 @@ void KillStatementInBackground(unsigned long session) {
         // No thread to be had: the statement runs on, as it would without the kill.
     }
 }
+
+}  // namespace
 
 KillStatementWhenLeft::KillStatementWhenLeft(MYSQL* connection)
     : m_session(mysql_thread_id(connection)) {}

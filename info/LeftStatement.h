@@ -19,7 +19,3 @@ public:
 private:
     unsigned long m_session;
 };
-
-// Sends `KILL QUERY session` over a connection of its own on a helper thread that nobody
-// waits for; bounded by short time limits. Everything it uses is its own.
-void KillStatementInBackground(unsigned long session);
