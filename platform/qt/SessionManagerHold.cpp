@@ -131,7 +131,10 @@ protected:
             return true;
         }
         const NextMessage next = PeekNextMessage(connection->socket);
-        if (!CommandUnderWay()) {
+        // A checkpoint asks nothing and ends nothing, so it is answered at once, whatever runs:
+        // the desktop's session save must not wait for a command (or for a hung
+        // administration program at exit).
+        if (!CommandUnderWay() || next == NextMessage::checkpoint) {
             RecordSaveRequest(next);
             return false;
         }

@@ -1,6 +1,7 @@
 // The session manager's connection, left unread while a command is under way, so that a
-// log-out is answered after the command and never in the middle of it; and what kind of save
-// request Qt is reading, which Qt itself does not tell.
+// log-out is answered after the command and never in the middle of it (a checkpoint, which
+// asks nothing, is read at once); and what kind of save request Qt is reading, which Qt itself
+// does not tell.
 //
 // Qt offers no way to defer the session manager's messages, so this part works under Qt. It
 // relies on these internals, each checked by tests/platform/qt/SessionManagerTest.cpp, which

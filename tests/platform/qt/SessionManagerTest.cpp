@@ -235,7 +235,14 @@ TEST_P(Checkpoint, AsksNothingAndEndsNothing) {
     const std::size_t mark = manager.Mark();
     if (GetParam().duringCommand) {
         BusyScope busy(Leaving::byUserOrEndOfSession);
-        SendDuringCommand(manager, "checkpoint");
+        manager.Send("checkpoint");
+        // Answered while the command still runs: its waits let events through.
+        bool answered = false;
+        for (int slice = 0; slice < 500 && !answered; ++slice) {
+            WaitMilliseconds(10);
+            answered = Recorded(manager.Since(mark), "checkpoint-complete");
+        }
+        EXPECT_TRUE(answered) << "the checkpoint waited for the command";
         EXPECT_FALSE(LeaveRequested()) << "a checkpoint ended the command";
     } else {
         manager.Send("checkpoint");
