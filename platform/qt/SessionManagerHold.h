@@ -23,6 +23,8 @@
 //   the session manager, so a save request still unread is answered there.
 #pragma once
 
+#include <chrono>
+
 // Installs the hold. Without libICE (built without it) this does nothing.
 void HoldSessionManagerDuringCommands();
 
@@ -37,6 +39,9 @@ enum class SaveRequest {
 };
 // The save request that Qt is reading now. A log-out when not known.
 SaveRequest CurrentSaveRequest();
+// When it came: for one held during a command, when it was held.
+using SaveRequestClock = std::chrono::steady_clock;
+SaveRequestClock::time_point CurrentSaveRequestArrival();
 
 // Reads the save requests still waiting in the connection, answering each without a
 // question. Runs as the application ends, whatever ended it, so that the session manager is
