@@ -11,7 +11,8 @@
 // Close (Alt+F4) then ask it to stop (RequestLeave: the waits of platform/Wait.h return at
 // once, and the command checks LeaveRequested). Escape only stops the command; a close asked
 // for meanwhile is carried out once the command has ended, as if the window had been closed
-// then.
+// then. A second Escape right after a leave (a double press, a held key) is part of it, so it
+// does not go on to close the now idle window.
 //
 // Implemented in platform/Command.cpp (the leave request, which the Qt-free process code
 // reads) and platform/qt/Command.cpp (the busy mode, the input blocker, what is under way).

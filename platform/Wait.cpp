@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "platform/Command.h"
@@ -80,8 +81,9 @@ void WaitMilliseconds(int ms) {
 void WaitForWork(const std::function<void()>& work, const std::function<void()>& abandon) {
     const Descriptor done(eventfd(0, EFD_CLOEXEC));
     if (!done.valid()) {
-        work();  // no descriptor to wait on: block rather than fail the command
-        return;
+        // Blocking instead would freeze the window with no way out: the step fails with its box.
+        throw std::system_error(errno, std::generic_category(),
+                                "No descriptor is left for the wait");
     }
     std::exception_ptr failure;
     std::thread helper([&] {

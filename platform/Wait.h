@@ -27,5 +27,6 @@ void WaitMilliseconds(int ms);
 // offer no descriptor to wait on; `work` must not touch the windows. When the wait is left,
 // `abandon` (if given) is called once on this thread to cut the work short (closing the
 // socket it blocks on, say); the work's end is still waited for, so `work` may use the
-// caller's variables.
+// caller's variables. When no descriptor is left for the wait's own use, it throws
+// std::system_error before the work starts, rather than block the window's thread.
 void WaitForWork(const std::function<void()>& work, const std::function<void()>& abandon = {});

@@ -232,7 +232,7 @@ void Begin(CommandState& state) {
 
 // Each deferred task looks again when its turn comes: a box may still be open, or an earlier
 // task may have opened one.
-void RunDeferred(CommandState& state, QPointer<QWidget> closeAfter = nullptr) {
+void RunDeferred(CommandState& state, const QPointer<QWidget>& closeAfter = {}) {
     std::vector<std::function<void()>> tasks = std::exchange(state.deferred, {});
     if (closeAfter == nullptr && tasks.empty()) {
         return;

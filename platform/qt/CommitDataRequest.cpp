@@ -41,7 +41,7 @@ void OnCommitDataRequest(QSessionManager& manager) {
     if (!manager.allowsInteraction()) {
         return;
     }
-    if (QueryEndSession()) {
+    if (QueryEndSession(CurrentSaveRequestArrival())) {
         manager.release();
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/qt/SessionEnd.h"
 
 #include <QApplication>
+#include <optional>
 
 #include "platform/Command.h"
 #include "platform/Window.h"
@@ -9,14 +10,23 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 bool g_asking = false;
 bool g_stopPending = false;
+Clock::time_point g_stopArrived;
 bool g_sessionEnded = false;
+
+struct Answer {
+    Clock::time_point given;
+    bool ending;
+};
+std::optional<Answer> g_lastAnswer;
 
 void AnswerStopRequest() {
     RunGuarded([] {
         g_stopPending = false;
-        QueryEndSession();
+        QueryEndSession(g_stopArrived);
     });
 }
 
@@ -33,11 +43,12 @@ void AnswerStopSignal() {
             return;
         }
         g_stopPending = true;
+        g_stopArrived = Clock::now();
         RunWhenIdle(&AnswerStopRequest);
     });
 }
 
-bool QueryEndSession() {
+bool QueryEndSession(Clock::time_point arrived) {
     if (g_asking) {
         return false;  // the first question is still open; it will decide
     }
@@ -49,6 +60,9 @@ bool QueryEndSession() {
         }
         return true;
     }
+    if (g_lastAnswer && arrived <= g_lastAnswer->given) {
+        return g_lastAnswer->ending;  // it came with the request that was asked
+    }
     g_asking = true;
     LRESULT answer = TRUE;
     {
@@ -57,6 +71,7 @@ bool QueryEndSession() {
         DispatchCommand(host->Dialog(), WM_QUERYENDSESSION, 0, 0, args, &answer);
     }
     g_asking = false;
+    g_lastAnswer = Answer{Clock::now(), answer != FALSE};
     if (answer == FALSE) {
         return false;
     }

@@ -10,8 +10,13 @@
 // (RunWhenIdle).
 #pragma once
 
-// Asks the open dialog and acts on its answer; true when the program is ending.
-bool QueryEndSession();
+#include <chrono>
+
+// Asks the open dialog and acts on its answer; true when the program is ending. A request that
+// `arrived` before the last question was answered (a log-out and a stop signal that come
+// together) gets that answer, without a second question.
+bool QueryEndSession(
+    std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now());
 // True once the dialog agreed to the end of the session. The question has then been asked
 // and answered for this run: the program ends as the end of a session ends it, with the
 // platform's clean-up but without the application's own exit routine and its question.

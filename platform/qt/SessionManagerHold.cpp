@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,11 +30,14 @@ struct Connection {
     IceConn ice;
     int socket;
     bool broken = false;
+    // When a save request held during a command came: it arrived then, not when it is read.
+    std::optional<SaveRequestClock::time_point> heldSince;
 };
 
 std::vector<Connection> g_connections;
 std::vector<QPointer<QSocketNotifier>> g_heldNotifiers;
 SaveRequest g_currentSaveRequest = SaveRequest::endOfSession;
+SaveRequestClock::time_point g_currentArrival;
 bool g_onTheWayOut = false;
 
 Connection* Find(int socket) {
@@ -45,7 +49,7 @@ Connection* Find(int socket) {
 void WatchIceConnection(IceConn connection, IcePointer, Bool opening, IcePointer*) {
     const int socket = IceConnectionNumber(connection);
     if (opening) {
-        g_connections.push_back({connection, socket});
+        g_connections.push_back({connection, socket, false, std::nullopt});
     } else {
         std::erase_if(g_connections, [socket](const Connection& c) { return c.socket == socket; });
     }
@@ -89,10 +93,11 @@ NextMessage PeekNextMessage(int socket) {
     return bytes[kShutdown] != 0 ? NextMessage::logOut : NextMessage::checkpoint;
 }
 
-void RecordSaveRequest(NextMessage next) {
+void RecordSaveRequest(NextMessage next, SaveRequestClock::time_point arrival) {
     if (next == NextMessage::other) {
         return;
     }
+    g_currentArrival = arrival;
     if (g_onTheWayOut) {
         g_currentSaveRequest = SaveRequest::onTheWayOut;
     } else {
@@ -131,13 +136,22 @@ protected:
             return true;
         }
         const NextMessage next = PeekNextMessage(connection->socket);
-        if (!CommandUnderWay()) {
-            RecordSaveRequest(next);
+        // A checkpoint asks nothing and ends nothing, so it is answered at once, whatever runs:
+        // the desktop's session save must not wait for a command (or for a hung
+        // administration program at exit).
+        if (!CommandUnderWay() || next == NextMessage::checkpoint) {
+            RecordSaveRequest(next, connection->heldSince.value_or(SaveRequestClock::now()));
+            if (next != NextMessage::other) {
+                connection->heldSince.reset();
+            }
             return false;
         }
         if (next == NextMessage::logOut) {
             // A long command that allows it is ended now: the session manager will not wait.
             RunGuarded([] { LeaveForEndOfSession(); });
+        }
+        if (!connection->heldSince && next != NextMessage::other) {
+            connection->heldSince = SaveRequestClock::now();
         }
         notifier->setEnabled(false);
         g_heldNotifiers.emplace_back(notifier);
@@ -174,6 +188,10 @@ SaveRequest CurrentSaveRequest() {
     return g_currentSaveRequest;
 }
 
+SaveRequestClock::time_point CurrentSaveRequestArrival() {
+    return g_currentArrival;
+}
+
 void AnswerUnreadSaveRequests() {
     g_onTheWayOut = true;
     // Each save request is read as the plugin reads it, so that the plugin reports it done;
@@ -182,7 +200,7 @@ void AnswerUnreadSaveRequests() {
         const Connection connection = g_connections[i];
         while (!connection.broken && Readable(connection.socket) &&
                PeekNextMessage(connection.socket) != NextMessage::other) {
-            RecordSaveRequest(NextMessage::logOut);
+            RecordSaveRequest(NextMessage::logOut, SaveRequestClock::now());
             if (IceProcessMessages(connection.ice, nullptr, nullptr) != IceProcessMessagesSuccess ||
                 Find(connection.socket) == nullptr) {
                 break;
@@ -197,6 +215,9 @@ void HoldSessionManagerDuringCommands() {}
 void ReadHeldConnections() {}
 SaveRequest CurrentSaveRequest() {
     return SaveRequest::endOfSession;
+}
+SaveRequestClock::time_point CurrentSaveRequestArrival() {
+    return SaveRequestClock::now();
 }
 void AnswerUnreadSaveRequests() {}
 

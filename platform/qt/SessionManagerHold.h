@@ -1,6 +1,7 @@
 // The session manager's connection, left unread while a command is under way, so that a
-// log-out is answered after the command and never in the middle of it; and what kind of save
-// request Qt is reading, which Qt itself does not tell.
+// log-out is answered after the command and never in the middle of it (a checkpoint, which
+// asks nothing, is read at once); and what kind of save request Qt is reading, which Qt itself
+// does not tell.
 //
 // Qt offers no way to defer the session manager's messages, so this part works under Qt. It
 // relies on these internals, each checked by tests/platform/qt/SessionManagerTest.cpp, which
@@ -22,6 +23,8 @@
 //   the session manager, so a save request still unread is answered there.
 #pragma once
 
+#include <chrono>
+
 // Installs the hold. Without libICE (built without it) this does nothing.
 void HoldSessionManagerDuringCommands();
 
@@ -36,6 +39,9 @@ enum class SaveRequest {
 };
 // The save request that Qt is reading now. A log-out when not known.
 SaveRequest CurrentSaveRequest();
+// When it came: for one held during a command, when it was held.
+using SaveRequestClock = std::chrono::steady_clock;
+SaveRequestClock::time_point CurrentSaveRequestArrival();
 
 // Reads the save requests still waiting in the connection, answering each without a
 // question. Runs as the application ends, whatever ended it, so that the session manager is

@@ -1,11 +1,15 @@
 #include "platform/Wait.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "IdleHook.h"
@@ -108,6 +112,29 @@ TEST_F(WaitTest, LeavingAbandonsTheWorkAndWaitsForItsEnd) {
         });
     EXPECT_EQ(abandons, 1);
     EXPECT_TRUE(workEnded);
+}
+
+// With no descriptor left for its own use, the wait fails before the work starts, with an error
+// that says so, rather than block the window's thread with no way out.
+TEST_F(WaitTest, WithoutADescriptorLeftTheWorkFailsBeforeItStarts) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    bool ran = false;
+    std::string error;
+    try {
+        WaitForWork([&] { ran = true; });
+    } catch (const std::system_error& e) {
+        error = e.what();
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(ran);
+    EXPECT_NE(error.find("No descriptor is left for the wait"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -5,17 +5,22 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "LayerTestDialog.h"
 #include "UserPresses.h"
+#include "platform/FileDialog.h"
+#include "platform/ScriptedAnswers.h"
 #include "platform/Wait.h"
+#include "platform/WinApp.h"
 
 namespace {
 
@@ -227,5 +232,60 @@ INSTANTIATE_TEST_SUITE_P(Presses, SecondEscape,
                                            SecondEscapeCase{"HeldKey", 600, true, false},
                                            SecondEscapeCase{"ALaterPressCloses", 600, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A report deferred to "idle" waits while a box or file dialog of ours is open, over which it
+// would pop up and whose input its probe would hold, and runs once the last one has closed.
+TEST(RunWhenIdle, WaitsForEveryBoxAndFileDialogOfOurs) {
+    int runs = 0;
+    bool ranUnderWay = false;
+    const auto deferReport = [&] {
+        RunWhenIdle([&] {
+            ++runs;
+            ranUnderWay = CommandUnderWay();
+        });
+        QTest::qWait(20);  // the window's events go on meanwhile
+        EXPECT_EQ(runs, 0) << "ran over an open box";
+    };
+    const auto scriptedBox = [&] {
+        SetMessageBoxAnswerer([&](const MessageBoxRequest&) {
+            deferReport();
+            return IDOK;
+        });
+        AfxMessageBox("A box of ours");
+        SetMessageBoxAnswerer(nullptr);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> openAndClose;
+    };
+    const Case cases[] = {
+        {"MessageBox", scriptedBox},
+        {"QtFileDialog",
+         [&] {
+             SetFileDialogAnswerer(nullptr);
+             QTimer::singleShot(0, [&] {
+                 auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                 ASSERT_NE(shown, nullptr) << "no file dialog";
+                 deferReport();
+                 QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
+             });
+             CFileDialog browse(TRUE, nullptr, nullptr, 0, nullptr);
+             EXPECT_EQ(browse.DoModal(), IDCANCEL);
+         }},
+        {"BoxDuringACommand",
+         [&] {
+             const BusyScope command;
+             scriptedBox();
+             EXPECT_EQ(runs, 0) << "ran in the middle of the command";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runs = 0;
+        c.openAndClose();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }));
+        EXPECT_FALSE(ranUnderWay);
+    }
+}
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
@@ -235,7 +237,14 @@ TEST_P(Checkpoint, AsksNothingAndEndsNothing) {
     const std::size_t mark = manager.Mark();
     if (GetParam().duringCommand) {
         BusyScope busy(Leaving::byUserOrEndOfSession);
-        SendDuringCommand(manager, "checkpoint");
+        manager.Send("checkpoint");
+        // Answered while the command still runs: its waits let events through.
+        bool answered = false;
+        for (int slice = 0; slice < 500 && !answered; ++slice) {
+            WaitMilliseconds(10);
+            answered = Recorded(manager.Since(mark), "checkpoint-complete");
+        }
+        EXPECT_TRUE(answered) << "the checkpoint waited for the command";
         EXPECT_FALSE(LeaveRequested()) << "a checkpoint ended the command";
     } else {
         manager.Send("checkpoint");
@@ -257,6 +266,51 @@ TEST_P(Checkpoint, AsksNothingAndEndsNothing) {
 INSTANTIATE_TEST_SUITE_P(SessionManagerTest, Checkpoint,
                          ::testing::Values(CheckpointCase{"BetweenCommands", false},
                                            CheckpointCase{"DuringACommand", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A log-out and a stop signal that come together (here during one command, in either order)
+// get one question, whose answer holds for both.
+struct TogetherCase {
+    const char* name;
+    bool signalFirst;
+};
+
+void PrintTo(const TogetherCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LogOutAndStopSignal : public SessionManagerTest,
+                            public ::testing::WithParamInterface<TogetherCase> {};
+
+TEST_P(LogOutAndStopSignal, AskOneQuestion) {
+    const std::size_t mark = manager.Mark();
+    {
+        BusyScope busy;
+        if (GetParam().signalFirst) {
+            raise(SIGTERM);
+        }
+        SendDuringCommand(manager, "logout");
+        if (!GetParam().signalFirst) {
+            raise(SIGTERM);
+            WaitMilliseconds(100);  // the signal's pipe is read meanwhile
+        }
+    }
+    ASSERT_TRUE(manager.WaitFor("shutdown-cancelled-complete", mark));
+    bool sentinel = false;
+    QTimer::singleShot(0, [&] { sentinel = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }));
+    EXPECT_EQ(dialog.endSessionQueries, 1);
+    EXPECT_FALSE(DialogTestAccess::EndCode(dialog).has_value());
+    EXPECT_TRUE(Recorded(manager.Since(mark), "interact-done cancel-shutdown=1"));
+
+    // A request that comes after the answer is asked again.
+    raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.endSessionQueries == 2; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionManagerTest, LogOutAndStopSignal,
+                         ::testing::Values(TogetherCase{"SignalFirst", true},
+                                           TogetherCase{"LogOutFirst", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The program may end before a log-out held during a command is read (a stop signal answered
