@@ -295,7 +295,7 @@ TEST_P(LogOutAndStopSignal, AskOneQuestion) {
             WaitMilliseconds(100);  // the signal's pipe is read meanwhile
         }
     }
-    ASSERT_TRUE(manager.WaitFor("shutdown-cancelled-complete", mark));
+    ASSERT_TRUE(manager.WaitForLine("shutdown-cancelled-complete", mark));
     bool sentinel = false;
     QTimer::singleShot(0, [&] { sentinel = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }));
