@@ -1,5 +1,5 @@
-// The leave request, apart from the busy mode: the waits and the process code read it without
-// Qt.
+// The leave request and the waits' idle hook, apart from the busy mode: the waits and the
+// process code read them without Qt.
 #include "platform/Command.h"
 
 #include <atomic>
@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<bool> g_leaveRequested = false;
+WaitIdleHook g_idleHook = nullptr;
 
 }  // namespace
 
@@ -20,4 +21,12 @@ bool LeaveRequested() {
 
 void ClearLeaveRequest() {
     g_leaveRequested = false;
+}
+
+void SetWaitIdleHook(WaitIdleHook hook) {
+    g_idleHook = hook;
+}
+
+WaitIdleHook CurrentWaitIdleHook() {
+    return g_idleHook;
 }

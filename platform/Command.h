@@ -51,6 +51,13 @@ void RequestLeave();
 bool LeaveRequested();
 void ClearLeaveRequest();
 
+// What the waits of platform/Wait.h call between their slices: while busy, the window side
+// installs KeepWindowAlive here, so a command blocked in a wait still lets the windows paint.
+// Null removes it; without one the waits block plainly (no window yet, a test without one).
+using WaitIdleHook = void (*)();
+void SetWaitIdleHook(WaitIdleHook hook);
+WaitIdleHook CurrentWaitIdleHook();
+
 // For a stop signal or a log-out that arrives while busy: asks the running command to stop
 // when it allows that. True when it was asked (the answer to the request then follows the
 // command's end, like every deferred request).

@@ -21,11 +21,9 @@ using Clock = std::chrono::steady_clock;
 // As short as the hook's own interval (platform/qt/Command.cpp), so a wait never makes it late.
 constexpr int kSliceMs = 10;
 
-WaitIdleHook g_idleHook = nullptr;
-
 // The next slice: the hook's interval while there is a hook, else all the time that is left.
 int SliceMs(int timeoutMs, Clock::time_point deadline) {
-    int slice = g_idleHook != nullptr ? kSliceMs : -1;
+    int slice = CurrentWaitIdleHook() != nullptr ? kSliceMs : -1;
     if (timeoutMs < 0) {
         return slice;
     }
@@ -38,10 +36,6 @@ int SliceMs(int timeoutMs, Clock::time_point deadline) {
 }
 
 }  // namespace
-
-void SetWaitIdleHook(WaitIdleHook hook) {
-    g_idleHook = hook;
-}
 
 namespace {
 
@@ -62,8 +56,8 @@ short WaitReady(int fd, short events, int timeoutMs, bool leavable) {
         if (timeoutMs >= 0 && Clock::now() >= deadline) {
             return 0;
         }
-        if (g_idleHook != nullptr) {
-            g_idleHook();
+        if (const WaitIdleHook hook = CurrentWaitIdleHook()) {
+            hook();
         }
     }
 }

@@ -1,7 +1,7 @@
 // Waiting on the window's thread without freezing the window. A command that blocks (on the
 // server's socket, on a child program) waits here: the wait is cut into short slices and the
-// idle hook, set by the window side, lets the windows paint between them. Without a hook (no
-// window yet, or a test without one) these are plain blocking waits.
+// idle hook, set by the window side (platform/Command.h), lets the windows paint between
+// them. Without a hook (no window yet, or a test without one) these are plain blocking waits.
 //
 // A wait can also be left: once the user asks to leave the running command (Escape, the close
 // box, the end of the session; see platform/Command.h), every wait returns at once until the
@@ -10,11 +10,6 @@
 #pragma once
 
 #include <functional>
-
-// Called between wait slices; the window side installs one that handles pending events while
-// a long command runs. Null removes it.
-using WaitIdleHook = void (*)();
-void SetWaitIdleHook(WaitIdleHook hook);
 
 // Waits until `fd` is ready for `events` (poll(2) flags) or `timeoutMs` has passed (negative:
 // no limit). Returns the ready flags, or 0 when the time ran out or the wait was left.

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Wait.h"
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -8,17 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Files.h"
+#include "IdleHook.h"
 #include "ProcessTable.h"
 #include "ScratchFolder.h"
-#include "platform/Command.h"
 #include "platform/Descriptor.h"
 #include "platform/Process.h"
-#include "platform/Wait.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +34,6 @@ protected:
     void TearDown() override {
         sigaction(SIGCHLD, &m_child, nullptr);
         sigaction(SIGPIPE, &m_pipe, nullptr);
-        SetWaitIdleHook(nullptr);
-        ClearLeaveRequest();
     }
     struct sigaction m_child {};
     struct sigaction m_pipe {};
@@ -105,13 +103,6 @@ TEST_F(SignalsRestored, WithoutATemporaryFolderTheChildStillRuns) {
     EXPECT_EQ(run.errorOutput, "");
 }
 
-int g_slices = 0;
-void LeaveAtSecondSlice() {
-    if (++g_slices == 2) {
-        RequestLeave();
-    }
-}
-
 // The user stops waiting; the child writes on after our side of everything is closed, ends
 // well, and its end is handed to the caller.
 TEST_F(SignalsRestored, AChildWhoseWaitWasLeftWritesOnAndItsEndIsTold) {
@@ -120,15 +111,14 @@ TEST_F(SignalsRestored, AChildWhoseWaitWasLeftWritesOnAndItsEndIsTold) {
     const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
     std::promise<ChildEnd> ended;
     auto reported = ended.get_future();
-    g_slices = 0;
-    SetWaitIdleHook(&LeaveAtSecondSlice);
+    std::optional<kvtest::IdleHook> hook(std::in_place);
+    hook->LeaveAt(2);
     const std::string script = "touch '" + started + "'; while [ ! -e '" + go +
                                "' ]; do sleep 0.01; done; "
                                "head -c 1000000 /dev/zero; head -c 1000000 /dev/zero >&2";
     const RunResult run = SpawnAndWait("/bin/sh", {"/bin/sh", "-c", script},
                                        [&ended](const ChildEnd& end) { ended.set_value(end); });
-    SetWaitIdleHook(nullptr);
-    ClearLeaveRequest();
+    hook.reset();  // and with it the leave request
     ASSERT_TRUE(run.started);
     ASSERT_TRUE(run.left);
     ASSERT_TRUE(kvtest::WaitForFile(started));

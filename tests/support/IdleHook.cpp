@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/Command.h"
-#include "platform/Wait.h"
 
 namespace kvtest {
 
