@@ -33,6 +33,7 @@ Qt::KeyboardModifiers Modifiers(const QKeyEvent* key) {
 TreeFind::TreeFind(QTreeView* view)
     : QObject(view),
       m_view(view),
+      m_viewport(view->viewport()),
       m_bar(new QWidget(view->parentWidget() ? view->parentWidget() : view)),
       m_field(new QLineEdit(m_bar)),
       m_notFound(new QLabel(tr("Not found"), m_bar)) {
@@ -55,7 +56,7 @@ TreeFind::TreeFind(QTreeView* view)
     connect(m_field, &QLineEdit::textEdited, this, [this] { Search(From::current); });
     m_field->installEventFilter(this);
     m_view->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void TreeFind::Open() {
@@ -133,7 +134,7 @@ void TreeFind::ScrollIntoView(const QModelIndex& index) {
     if (!m_bar->isVisible()) {
         return;
     }
-    const int barTop = m_view->viewport()->mapFrom(m_bar->parentWidget(), m_bar->pos()).y();
+    const int barTop = m_viewport->mapFrom(m_bar->parentWidget(), m_bar->pos()).y();
     if (m_view->visualRect(index).bottom() >= barTop) {
         m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
     }
@@ -165,7 +166,7 @@ void TreeFind::Close() {
 // Over the bottom of the rows, leaving the tree's frame and scroll bars clear.
 void TreeFind::Place() {
     const int height = m_bar->sizeHint().height();
-    QWidget* rows = m_view->viewport();
+    QWidget* rows = m_viewport;
     const QRect area(rows->mapTo(m_bar->parentWidget(), QPoint(0, 0)), rows->size());
     m_bar->setGeometry(area.left(), area.bottom() - height + 1, area.width(), height);
 }
@@ -200,7 +201,7 @@ bool TreeFind::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         return FieldKey(static_cast<QKeyEvent*>(event));
     }
-    if (watched == m_view->viewport()) {
+    if (watched == m_viewport) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
             Place();
         }

@@ -45,6 +45,9 @@ private:
     bool FieldKey(const QKeyEvent* key);
 
     QTreeView* m_view;
+    // Kept apart: the view's events still reach the filter while the view is being destroyed,
+    // when it can no longer be asked for its viewport.
+    QWidget* m_viewport;
     QWidget* m_bar;
     QLineEdit* m_field;
     QLabel* m_notFound;

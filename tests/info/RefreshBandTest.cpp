@@ -15,6 +15,7 @@
 #include <string>
 
 #include "AppTest.h"
+#include "BigTableServer.h"
 #include "Catalogue.h"
 #include "DisturbedRefresh.h"
 #include "RecordedBoxes.h"
@@ -33,22 +34,7 @@ QStringList LeaveTexts(QWidget* window) {
     return kvtest::ReadableTexts(window, QStringLiteral("Esc"));
 }
 
-class RefreshBand : public kvtest::AppTest<> {
-protected:
-    static void SetUpTestSuite() {
-        s_server = new kvtest::TestServer;
-        s_server->Start();
-        catalogue::CreateBig(*s_server);
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-    }
-    void SetUp() override { s_server->PointClientHere(); }
-    void TearDown() override { s_server->Resume(); }
-
-    static inline kvtest::TestServer* s_server = nullptr;
-};
+using RefreshBand = BigTableServer;
 
 TEST_F(RefreshBand, NamesTheTableAndEscapeWhileTheRefreshWaitsThenGoesWithIt) {
     CPanelDlg dialog;

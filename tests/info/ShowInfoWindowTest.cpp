@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BigTableServer.h"
 #include "CaseNames.h"
 #include "Catalogue.h"
 #include "PanelFixture.h"
@@ -74,20 +75,8 @@ TEST_F(ShowInfoWindow, TakesNoInputWhileTheRefreshRuns) {
 }
 
 // A server of its own, stopped (SIGSTOP) while the refresh streams its large table.
-class LeavingTheRefresh : public kvtest::AppTest<> {
+class LeavingTheRefresh : public BigTableServer {
 protected:
-    static void SetUpTestSuite() {
-        s_server = new kvtest::TestServer;
-        s_server->Start();
-        catalogue::CreateBig(*s_server);
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-    }
-    void SetUp() override { s_server->PointClientHere(); }
-    void TearDown() override { s_server->Resume(); }
-
     static bool RefreshSessionGone() {
         return kvtest::PollUntil(
             [] {
@@ -99,8 +88,6 @@ protected:
             },
             std::chrono::seconds(10));
     }
-
-    static inline kvtest::TestServer* s_server = nullptr;
 };
 
 struct LeaveCase {

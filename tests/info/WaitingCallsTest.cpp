@@ -5,7 +5,7 @@
 
 #include <errmsg.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,7 +200,10 @@ TEST_F(WaitingCalls, ALeftWaitFailsAtOnceAndDropsTheConnection) {
         const Clock::time_point start = Clock::now();
         EXPECT_TRUE(call.failed(connection.get()));
         EXPECT_LT(Clock::now() - start, kEndedByTheLeave) << "the wait ended by its time limit";
-        EXPECT_EQ(mysql_errno(connection.get()), static_cast<unsigned>(CR_SERVER_LOST));
+        // Lost during the call, or, when the leave came before its request was sent, gone.
+        EXPECT_THAT(mysql_errno(connection.get()),
+                    testing::AnyOf(static_cast<unsigned>(CR_SERVER_LOST),
+                                   static_cast<unsigned>(CR_SERVER_GONE_ERROR)));
         // Every later call fails the same way at once, without a wait of its own.
         EXPECT_NE(WaitingQuery(connection.get(), "SELECT 1", 8), 0);
         ClearLeaveRequest();

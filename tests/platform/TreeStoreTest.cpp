@@ -110,8 +110,8 @@ TEST(TreeStore, UnknownParentMeansTopLevel) {
 }
 
 TEST(TreeStore, ClearEmptiesRestartsIdsAndTellsTheObserver) {
+    CountingObserver observer;  // outlives the store, which tells it when it goes
     TreeStore store;
-    CountingObserver observer;
     observer.store = &store;
     store.SetObserver(&observer);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -126,13 +127,23 @@ TEST_F(WaitTest, WithoutADescriptorLeftTheWorkFailsBeforeItStarts) {
     none.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
     bool ran = false;
-    std::string error;
+    std::exception_ptr failure;
     try {
         WaitForWork([&] { ran = true; });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The failure is read only with descriptors back: the undefined-behaviour checker needs
+    // one to look at an object's type.
+    setrlimit(RLIMIT_NOFILE, &saved);
+    std::string error;
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     } catch (const std::system_error& e) {
         error = e.what();
     }
-    setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_FALSE(ran);
     EXPECT_NE(error.find("No descriptor is left for the wait"), std::string::npos) << error;
 }

@@ -15,6 +15,21 @@ QList<QWidget*> HelpWindows() {
     return found;
 }
 
+QModelIndex ItemAt(const QAbstractItemView* view, const std::vector<const char*>& path) {
+    QModelIndex index;
+    for (const char* text : path) {
+        const QModelIndex parent = index;
+        index = {};
+        for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+            const QModelIndex child = view->model()->index(row, 0, parent);
+            if (child.data().toString() == QString::fromUtf8(text)) {
+                index = child;
+            }
+        }
+    }
+    return index;
+}
+
 }  // namespace kvtest
 
 namespace {

@@ -72,19 +72,8 @@ protected:
     }
 
     // The item at the end of a path of texts from the top, as the view shows it.
-    QModelIndex At(std::initializer_list<const char*> path) const {
-        QModelIndex index;
-        for (const char* text : path) {
-            const QModelIndex parent = index;
-            index = {};
-            for (int row = 0; row < view->model()->rowCount(parent); ++row) {
-                const QModelIndex child = view->model()->index(row, 0, parent);
-                if (child.data().toString() == QString::fromUtf8(text)) {
-                    index = child;
-                }
-            }
-        }
-        return index;
+    QModelIndex At(const std::vector<const char*>& path) const {
+        return kvtest::ItemAt(view, path);
     }
 
     void Select(const QModelIndex& index) {

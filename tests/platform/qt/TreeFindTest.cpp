@@ -73,20 +73,7 @@ protected:
         view->setFocus();
     }
 
-    QModelIndex At(const Path& path) const {
-        QModelIndex index;
-        for (const char* text : path) {
-            const QModelIndex parent = index;
-            index = {};
-            for (int row = 0; row < view->model()->rowCount(parent); ++row) {
-                const QModelIndex child = view->model()->index(row, 0, parent);
-                if (child.data().toString() == QString::fromUtf8(text)) {
-                    index = child;
-                }
-            }
-        }
-        return index;
-    }
+    QModelIndex At(const Path& path) const { return kvtest::ItemAt(view, path); }
 
     // Ctrl+F on the tree, with the field emptied.
     void OpenField() {
