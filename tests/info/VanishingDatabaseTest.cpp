@@ -225,6 +225,7 @@ TEST_F(ConnectionLostInTheCheck, ShowsItsOneBoxAndEndsTheRefresh) {
 
     ASSERT_EQ(boxes.size(), 2u) << testing::PrintToString(boxes);
     std::vector<std::string> missingTableBoxes;
+    missingTableBoxes.reserve(dropped.size());
     for (const std::string& table : dropped) {
         missingTableBoxes.push_back(MissingTableBox(table));
     }
