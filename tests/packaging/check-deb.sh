@@ -69,7 +69,9 @@ check_depends() {
 check_libraries() {
     local library path owner
     for library in $(readelf -d "$root/usr/bin/Korvander" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
-        path=$(ldconfig -p | awk -v lib="$library" '$1 == lib { print $NF; exit }')
+        # awk reads to the end: leaving early would end ldconfig by SIGPIPE now and then, and
+        # pipefail would end this script without a word.
+        path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && !found { print $NF; found = 1 }')
         if [[ -z "$path" ]]; then
             fail "$library, which the program links, is not on this machine"
             continue
