@@ -3,18 +3,22 @@
 
 The CMake lists name their sources one by one, so a .cpp file that no list names would simply
 not be built (a test file among them would never run). Fails naming every .cpp file under the
-given folders of SOURCE_DIR that no compile command compiles.
+given folders of SOURCE_DIR that no compile command compiles, alone or in a unity batch.
 """
 
 import json
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+from compile_commands import per_source  # noqa: E402
+
 
 def main():
     source_dir, commands_file, folders = sys.argv[1], sys.argv[2], sys.argv[3:]
     with open(commands_file, encoding="utf-8") as f:
-        compiled = {os.path.realpath(os.path.join(c["directory"], c["file"])) for c in json.load(f)}
+        commands = per_source(json.load(f))
+    compiled = {os.path.realpath(os.path.join(c["directory"], c["file"])) for c in commands}
     missing = []
     for folder in folders:
         for dirpath, _, names in os.walk(os.path.join(source_dir, folder)):
