@@ -15,7 +15,6 @@ public:
     BOOL DrawIcon(int x, int y, HICON icon);
 
 private:
-    CWnd* m_window;
     HDC m_hDC = nullptr;
 };
 

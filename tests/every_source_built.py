@@ -11,7 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from compile_commands import per_source  # noqa: E402
+from compile_commands import per_source  # noqa: E402  (the folder is added just above)
 
 
 def main():

@@ -19,7 +19,7 @@ QPainter* PainterOf(HDC dc) {
 
 }  // namespace
 
-CPaintDC::CPaintDC(CWnd* window) : m_window(window) {
+CPaintDC::CPaintDC(CWnd* window) {
     auto* dialog = dynamic_cast<CDialog*>(window);
     if (dialog && dialog->Host() && dialog->Host()->Painting()) {
         m_hDC = reinterpret_cast<HDC>(new QPainter(dialog->Host()->Widget()));

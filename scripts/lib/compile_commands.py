@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
-"""One compile command per source, for a build that compiles its sources in unity batches.
+"""Compile commands per source, and batches for clang-tidy, from a build's compile_commands.json.
 
-The release and sanitizer presets build each target in batches (CMake's unity build): a batch
-source includes several .cpp files and is compiled once, so the headers are read once per batch
-instead of once per file. The build's compile_commands.json then names the batches, not the
-files. Tools that look at each file alone (clang-tidy, the check that every source is built)
-read this list instead: each file of a batch gets its batch's command, with the file in place
-of the batch.
+The release preset builds each target in batches (CMake's unity build): a batch source includes
+several .cpp files and is compiled once, so the headers are read once per batch instead of once
+per file. The build's compile_commands.json then names the batches, not the files.
 
-    scripts/lib/compile_commands.py BUILD_DIR OUT_DIR   writes OUT_DIR/compile_commands.json
+    compile_commands.py per-source BUILD_DIR OUT_DIR
+        writes OUT_DIR/compile_commands.json with each file of a batch under its batch's command,
+        for tools that look at one file at a time (the check that every source is built).
+
+    compile_commands.py tidy-batches BUILD_DIR OUT_DIR < SOURCES
+        for the sources named on standard input (one per line, relative to the working folder),
+        writes one file per build batch that includes those of its sources, and their commands,
+        into OUT_DIR, and prints the files for clang-tidy, the biggest first. clang-tidy then reads
+        Qt's and GoogleTest's headers once per batch instead of once per source: most of its time.
+        A source that no batch compiles gets its own command. The build batches are the ones the
+        compiler has read together already, so nothing in one batch clashes with another source.
 """
 import json
 import os
@@ -26,37 +33,84 @@ def batch_members(path):
         return BATCHED.findall(batch.read())
 
 
-def per_source(entries):
-    result = []
-    for entry in entries:
-        batch = os.path.join(entry['directory'], entry['file'])
-        members = batch_members(batch)
-        if members is None:
-            result.append(entry)
-            continue
-        for member in members:
-            own = dict(entry, file=member)
-            if 'command' in own:
-                own['command'] = own['command'].replace(entry['file'], member)
-            else:
-                own['arguments'] = [member if a == entry['file'] else a for a in own['arguments']]
-            result.append(own)
-    return result
+def with_file(entry, file):
+    """entry's command, compiling file instead of entry's own."""
+    own = dict(entry, file=file)
+    if 'command' in own:
+        own['command'] = own['command'].replace(entry['file'], file)
+    else:
+        own['arguments'] = [file if a == entry['file'] else a for a in own['arguments']]
+    return own
 
 
 def read(build_dir):
     with open(os.path.join(build_dir, 'compile_commands.json'), encoding='utf-8') as commands:
-        return per_source(json.load(commands))
+        return json.load(commands)
 
 
-def main():
-    build_dir, out_dir = sys.argv[1], sys.argv[2]
+def per_source(entries):
+    result = []
+    for entry in entries:
+        members = batch_members(os.path.join(entry['directory'], entry['file']))
+        result += [entry] if members is None else [with_file(entry, m) for m in members]
+    return result
+
+
+def write_commands(entries, out_dir):
     os.makedirs(out_dir, exist_ok=True)
     target = os.path.join(out_dir, 'compile_commands.json')
     with open(target + '.new', 'w', encoding='utf-8') as out:
-        json.dump(read(build_dir), out, indent=1)
+        json.dump(entries, out, indent=1)
     os.replace(target + '.new', target)
 
 
+def tidy_batches(entries, sources, out_dir):
+    """The files clang-tidy reads for sources, biggest first, their commands, and the sources
+    that no command compiles. A source in two targets is read once."""
+    wanted = {os.path.realpath(s): s for s in sources}
+    commands, files, seen = [], [], set()
+    for entry in entries:
+        path = os.path.join(entry['directory'], entry['file'])
+        members = batch_members(path)
+        chosen = [m for m in (members or [path])
+                  if os.path.realpath(m) in wanted and os.path.realpath(m) not in seen]
+        if not chosen:
+            continue
+        seen.update(os.path.realpath(m) for m in chosen)
+        size = sum(os.path.getsize(m) for m in chosen)
+        if members is None:
+            commands.append(entry)
+            files.append((size, wanted[os.path.realpath(path)]))
+            continue
+        name = os.path.join(os.path.abspath(out_dir), f'batch_{len(files)}.cpp')
+        with open(name, 'w', encoding='utf-8') as out:
+            out.write(f'// The sources of {path} that clang-tidy checks.\n')
+            for member in chosen:
+                out.write(f'#include "{member}"  // NOLINT(bugprone-suspicious-include)\n')
+        commands.append(with_file(entry, name))
+        files.append((size, name))
+    missing = sorted(source for real, source in wanted.items() if real not in seen)
+    return commands, [f for _, f in sorted(files, reverse=True)], missing
+
+
+def main():
+    mode, build_dir, out_dir = sys.argv[1:4]
+    if mode == 'per-source':
+        write_commands(per_source(read(build_dir)), out_dir)
+        return 0
+    os.makedirs(out_dir, exist_ok=True)
+    for old in os.listdir(out_dir):
+        if old.startswith('batch_'):
+            os.remove(os.path.join(out_dir, old))
+    sources = [line for line in sys.stdin.read().splitlines() if line]
+    commands, files, missing = tidy_batches(read(build_dir), sources, out_dir)
+    if missing:
+        print('compile_commands.py: no compile command for', ' '.join(missing), file=sys.stderr)
+        return 1
+    write_commands(commands, out_dir)
+    print('\n'.join(files))
+    return 0
+
+
 if __name__ == '__main__':
-    main()
+    sys.exit(main())

@@ -29,7 +29,7 @@ constexpr int kTables = 300;
 constexpr const char* kTablePrefix = "vt_";
 // A view among the tables, slow to read: the refresh is caught inside its query, with tables
 // still to come.
-constexpr const char* kSlowView = "vt_100_slow";
+constexpr const char* kSleepingView = "vt_100_slow";
 constexpr const char* kNextDb = "kv_vanishing_next";  // the server lists databases sorted
 
 std::string TableName(int i) {
@@ -68,7 +68,7 @@ protected:
         const std::string db = catalogue::Quote(GetParam().db);
         std::string sql = "CREATE DATABASE " + db + "; CREATE DATABASE " + kNextDb +
                           "; CREATE TABLE " + kNextDb + ".t (a INT) ENGINE=MyISAM; CREATE VIEW " +
-                          db + "." + kSlowView + " AS SELECT SLEEP(0.5) AS s;";
+                          db + "." + kSleepingView + " AS SELECT SLEEP(0.5) AS s;";
         for (int i = 0; i < kTables; ++i) {
             sql += "CREATE TABLE " + db + "." + TableName(i) + " (a INT) ENGINE=MyISAM;";
         }
@@ -105,7 +105,7 @@ TEST_P(VanishingDatabase, OneBoxForTheDatabaseAndTheRefreshGoesOn) {
     ASSERT_LT(vanishing, std::find(databases.begin(), databases.end(), kNextDb))
         << "a database must be listed after the one dropped";
     const std::vector<std::string> tables = catalogue::ServerTables(Server(), c.db);
-    const auto slow = std::find(tables.begin(), tables.end(), kSlowView);
+    const auto slow = std::find(tables.begin(), tables.end(), kSleepingView);
     ASSERT_GE(tables.end() - slow, 100) << "too few tables are listed after the slow view";
     const std::string firstAfterDrop = *(slow + 1);
 
@@ -115,7 +115,7 @@ TEST_P(VanishingDatabase, OneBoxForTheDatabaseAndTheRefreshGoesOn) {
     RecordedBoxes boxes;
     std::vector<std::string> droppedTables;
     const bool dropped = ShowInfoDisturbedOnce(
-        dialog, [&] { return LastItemText(dialog.m_treeInfo) == kSlowView; },
+        dialog, [&] { return LastItemText(dialog.m_treeInfo) == kSleepingView; },
         [&] { droppedTables = Drop(dialog.m_treeInfo); });
     ASSERT_TRUE(dropped) << "the refresh was never caught reading the slow view";
 
@@ -167,7 +167,7 @@ protected:
     void SetUp() override {
         kvtest::SharedServerTest::SetUp();
         std::string sql = std::string("CREATE DATABASE ") + kDb + "; CREATE VIEW " + kDb + "." +
-                          kSlowView + " AS SELECT SLEEP(0.5) AS s;";
+                          kSleepingView + " AS SELECT SLEEP(0.5) AS s;";
         for (int i = 0; i < kTables; ++i) {
             sql += std::string("CREATE TABLE ") + kDb + "." + LaterTable(i) + " (a INT);";
         }
@@ -210,7 +210,7 @@ TEST_F(ConnectionLostInTheCheck, ShowsItsOneBoxAndEndsTheRefresh) {
     });
     std::vector<std::string> dropped;
     const bool caught = ShowInfoDisturbedOnce(
-        dialog, [&] { return LastItemText(dialog.m_treeInfo) == kSlowView; },
+        dialog, [&] { return LastItemText(dialog.m_treeInfo) == kSleepingView; },
         [&] {
             for (int i = 0; i < kTables; ++i) {
                 if (!HasItem(dialog.m_treeInfo, LaterTable(i))) {
