@@ -3,13 +3,11 @@
 
 The release preset builds each target in batches (CMake's unity build): a batch source includes
 several .cpp files and is compiled once, so the headers are read once per batch instead of once
-per file. The build's compile_commands.json then names the batches, not the files.
+per file. The build's compile_commands.json then names the batches, not the files: per_source
+gives each file of a batch its batch's command, for a look at one file at a time (the check that
+every source is built).
 
-    compile_commands.py per-source BUILD_DIR OUT_DIR
-        writes OUT_DIR/compile_commands.json with each file of a batch under its batch's command,
-        for tools that look at one file at a time (the check that every source is built).
-
-    compile_commands.py tidy-batches BUILD_DIR OUT_DIR < SOURCES
+    compile_commands.py BUILD_DIR OUT_DIR < SOURCES
         for the sources named on standard input (one per line, relative to the working folder),
         writes one file per build batch that includes those of its sources, and their commands,
         into OUT_DIR, and prints the files for clang-tidy, the biggest first. clang-tidy then reads
@@ -57,7 +55,6 @@ def per_source(entries):
 
 
 def write_commands(entries, out_dir):
-    os.makedirs(out_dir, exist_ok=True)
     target = os.path.join(out_dir, 'compile_commands.json')
     with open(target + '.new', 'w', encoding='utf-8') as out:
         json.dump(entries, out, indent=1)
@@ -94,10 +91,7 @@ def tidy_batches(entries, sources, out_dir):
 
 
 def main():
-    mode, build_dir, out_dir = sys.argv[1:4]
-    if mode == 'per-source':
-        write_commands(per_source(read(build_dir)), out_dir)
-        return 0
+    build_dir, out_dir = sys.argv[1:3]
     os.makedirs(out_dir, exist_ok=True)
     for old in os.listdir(out_dir):
         if old.startswith('batch_'):
