@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -26,9 +27,15 @@ struct ProcessInfo {
 };
 
 // Fields after the command name, which may itself hold blanks and parentheses, of a stat
-// file of /proc.
+// file of /proc. A process that ends between the file's opening and its reading (the read then
+// fails with ESRCH, which the stream throws) reads as one that is gone.
 inline ProcessInfo ReadStat(const std::string& path) {
-    const std::string stat = ReadFile(path);
+    std::string stat;
+    try {
+        stat = ReadFile(path);
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
     ProcessInfo info;
     const auto close = stat.rfind(')');
     if (close == std::string::npos) {
