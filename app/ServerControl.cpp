@@ -166,7 +166,7 @@ BOOL CPanelApp::StopServer(BOOL askFirst, StopWait wait) {
     // The user may stop waiting; at exit, so may a stop signal or a log-out.
     BusyScope busy(wait == StopWait::atExit ? Leaving::byUserOrEndOfSession : Leaving::byUser);
     if (askFirst) {
-        BusyScope answerFirst;  // Escape here answers the box, it does not leave the stop
+        const NotLeavable question;  // Escape here answers the box, it does not leave the stop
         if (AfxMessageBox("Press OK to shutdown the MySQL server.",
                           MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) {
             return FALSE;

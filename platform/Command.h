@@ -16,7 +16,7 @@
 //
 // Implemented in platform/Command.cpp (the leave request, which the Qt-free process code
 // reads) and platform/qt/Command.cpp (the busy mode, the input blocker, what is under way).
-// The window side runs every command through the guard of platform/qt/CommandGuard.h, which
+// The window side runs every command through the guard of platform/qt/HandlerGuard.h, which
 // reports its failure; it has a header of its own because its box is itself a command.
 #pragma once
 
@@ -34,6 +34,20 @@ public:
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    Leaving m_outerLeaving;
+};
+
+// A part of a running command that cannot be left, such as a question it asks: Escape there
+// answers the box instead of leaving the command, and a log-out waits for the answer. The
+// command's own way out is back when the scope ends.
+class NotLeavable {
+public:
+    NotLeavable();
+    ~NotLeavable();
+    NotLeavable(const NotLeavable&) = delete;
+    NotLeavable& operator=(const NotLeavable&) = delete;
 
 private:
     Leaving m_outerLeaving;
@@ -76,11 +90,11 @@ public:
 // While busy, and while any box, file dialog or question of ours is open.
 bool CommandUnderWay();
 
-// Whether a press in `window` (its QWidget, as CWnd::GetSafeHwnd gives it) may start a command
+// Whether a press in `window` (its QWidget, as CWnd::GetSafeHwnd gives it) may run its handler
 // now: not while a command runs that began before the window opened. A window that the running
-// command opened itself works as usual. A press reaches the router from a click, a key, a
+// command opened itself works as usual. A press reaches the window side from a click, a key, a
 // shortcut or an accessibility action alike (the last without any input event the busy mode
-// could hold off), so this is asked where the command would start.
+// could hold off), so every press asks this at its one door (RunPress, platform/qt/HandlerGuard.h).
 bool MayStartCommand(const void* window);
 
 // Runs `task` at once when no command is under way; else once the whole command has ended

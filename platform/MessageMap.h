@@ -2,7 +2,7 @@
 // notifications to member functions. A class declares DECLARE_MESSAGE_MAP() and defines
 // its table with BEGIN_MESSAGE_MAP ... END_MESSAGE_MAP; messages not in the table go on to the
 // base class's table. Dispatch only dispatches: what a handler throws goes to its caller (the
-// window side reports it, see platform/qt/CommandGuard.h).
+// window side reports it, see platform/qt/HandlerGuard.h).
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "platform/WinApp.h"
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/SessionEnd.h"
 #include "platform/qt/SessionEndSources.h"
@@ -29,7 +29,7 @@ int CWinApp::Run(int argc, char** argv) {
     int status = 0;
     // Outside a command (the settings read while the dialog is made, say) a failure stops the
     // program.
-    const bool ran = RunOutsideCommands(*this, [&] {
+    const bool ran = RunOutsideHandlers(*this, [&] {
         if (InitInstance() && AnyWindowVisible()) {
             // An application that keeps windows of its own runs until the last one closes.
             application.exec();

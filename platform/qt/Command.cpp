@@ -279,6 +279,14 @@ BusyScope::~BusyScope() {
     }
 }
 
+NotLeavable::NotLeavable() : m_outerLeaving(State().leaving) {
+    State().leaving = Leaving::never;
+}
+
+NotLeavable::~NotLeavable() {
+    State().leaving = m_outerLeaving;
+}
+
 void KeepWindowAlive() {
     CommandState& state = State();
     if (state.depth == 0) {

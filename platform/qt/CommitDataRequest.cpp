@@ -7,7 +7,7 @@
 #include <QSessionManager>
 #endif
 
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 #include "platform/qt/SessionEnd.h"
 #include "platform/qt/SessionManagerHold.h"
 

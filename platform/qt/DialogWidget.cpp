@@ -3,31 +3,29 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-#include "platform/qt/WindowHost.h"
-
-DialogWidget::DialogWidget(WindowHost& host, QWidget* parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags), m_host(host) {}
+DialogWidget::DialogWidget(Owner& owner, QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), m_owner(owner) {}
 
 void DialogWidget::done(int result) {
-    if (m_host.Ending()) {
+    if (m_owner.Ending()) {
         QDialog::done(result);
     } else {
-        m_host.Command(result == QDialog::Accepted ? IDOK : IDCANCEL);
+        m_owner.Press(result == QDialog::Accepted ? IDOK : IDCANCEL);
     }
 }
 
 void DialogWidget::accept() {
-    m_host.Command(IDOK);
+    m_owner.Press(IDOK);
 }
 
 void DialogWidget::reject() {
-    m_host.Command(IDCANCEL);
+    m_owner.Press(IDCANCEL);
 }
 
 void DialogWidget::keyPressEvent(QKeyEvent* event) {
     const bool plain = event->modifiers() == Qt::NoModifier;
     if (event->key() == Qt::Key_F1 && plain) {
-        m_host.Help();
+        m_owner.Help();
         return;
     }
     // Enter from anywhere but a focused push button goes to the template's default button,
@@ -35,7 +33,7 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
     const bool keypad = event->modifiers() == Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return && plain) ||
         (event->key() == Qt::Key_Enter && (plain || keypad))) {
-        m_host.DefaultCommand();
+        m_owner.PressDefault();
         return;
     }
     QDialog::keyPressEvent(event);  // Escape rejects
@@ -44,13 +42,13 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
 void DialogWidget::closeEvent(QCloseEvent* event) {
     // The dialog decides in OnCancel whether and how it ends.
     event->ignore();
-    if (!m_host.HasEnded()) {
-        m_host.Command(IDCANCEL);
+    if (!m_owner.HasEnded()) {
+        m_owner.Press(IDCANCEL);
     }
 }
 
 void DialogWidget::paintEvent(QPaintEvent* event) {
-    if (!m_host.Paint(event)) {
+    if (!m_owner.Paint(event)) {
         QDialog::paintEvent(event);
     }
 }

@@ -5,7 +5,7 @@
 
 #include "platform/Command.h"
 #include "platform/Window.h"
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 #include "platform/qt/WindowHost.h"
 
 namespace {
@@ -68,7 +68,7 @@ bool QueryEndSession(Clock::time_point arrived) {
     {
         const BoxScope question;  // what arrives meanwhile waits for the answer
         MessageArgs args;
-        DispatchCommand(host->Dialog(), WM_QUERYENDSESSION, 0, 0, args, &answer);
+        DispatchToHandler(host->Dialog(), WM_QUERYENDSESSION, 0, 0, args, &answer);
     }
     g_asking = false;
     g_lastAnswer = Answer{Clock::now(), answer != FALSE};

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 
 // Last: the X headers define Bool and Status as macros.
 #include <X11/ICE/ICElib.h>

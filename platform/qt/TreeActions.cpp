@@ -8,22 +8,13 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTreeView>
-#include <functional>
 
 #include "platform/Command.h"
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 #include "platform/qt/TreeFind.h"
 #include "platform/qt/TreeModel.h"
 
 namespace {
-
-// Like the dialog's commands, a tree action starts inside no other command: a press that
-// reaches it while one runs (an assistive technology's, which no input filter sees) is dropped.
-void RunAction(const QWidget* view, const std::function<void()>& action) {
-    if (MayStartCommand(view->window())) {
-        RunGuarded(action);
-    }
-}
 
 QModelIndex SelectedItem(const QTreeView* view) {
     if (const QItemSelectionModel* selection = view->selectionModel()) {
@@ -69,7 +60,7 @@ QAction* TreeActions::AddAction(const char* name, const QString& text,
 }
 
 void TreeActions::Copy() {
-    RunAction(m_view, [this] {
+    RunPress(m_view->window(), [this] {
         const QModelIndex item = SelectedItem(m_view);
         auto* model = qobject_cast<TreeModel*>(m_view->model());
         if (item.isValid() && model) {
@@ -82,7 +73,7 @@ void TreeActions::Copy() {
 // the clipboard then shares, while the window goes on painting. Escape or the close box
 // leave it and the clipboard keeps what it had.
 void TreeActions::CopyWithContents() {
-    RunAction(m_view, [this] {
+    RunPress(m_view->window(), [this] {
         const QModelIndex item = SelectedItem(m_view);
         auto* model = qobject_cast<TreeModel*>(m_view->model());
         if (!item.isValid() || model == nullptr) {
@@ -99,25 +90,25 @@ void TreeActions::CopyWithContents() {
 // The view's own expand and collapse signals would each reach the dialog as notifications;
 // for the whole tree at once they are held back, which also keeps a million items quick.
 void TreeActions::ExpandAll() {
-    RunAction(m_view, [this] {
+    RunPress(m_view->window(), [this] {
         const QSignalBlocker quiet(m_view);
         m_view->expandAll();
     });
 }
 
 void TreeActions::CollapseAll() {
-    RunAction(m_view, [this] {
+    RunPress(m_view->window(), [this] {
         const QSignalBlocker quiet(m_view);
         m_view->collapseAll();
     });
 }
 
 void TreeActions::Find() {
-    RunAction(m_view, [this] { m_find->Open(); });
+    RunPress(m_view->window(), [this] { m_find->Open(); });
 }
 
 void TreeActions::ShowMenu(QPoint viewportPosition) {
-    RunAction(m_view, [this, viewportPosition] {
+    RunPress(m_view->window(), [this, viewportPosition] {
         const bool onItem = SelectedItem(m_view).isValid();
         m_copy->setEnabled(onItem);
         m_copyWithContents->setEnabled(onItem);
@@ -145,7 +136,7 @@ bool TreeActions::eventFilter(QObject* watched, QEvent* event) {
         const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
             (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
-            RunAction(m_view, [this] { ShowMenu(KeyboardMenuPosition()); });
+            RunPress(m_view->window(), [this] { ShowMenu(KeyboardMenuPosition()); });
             return true;
         }
     }

@@ -6,23 +6,13 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTreeView>
-#include <functional>
 #include <vector>
 
-#include "platform/Command.h"
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 #include "platform/qt/TreeModel.h"
 #include "platform/qt/TreeSearch.h"
 
 namespace {
-
-// As for the tree's other actions: a find that reaches here while a command runs (a press
-// that no input filter saw) is dropped.
-void RunFind(const QWidget* view, const std::function<void()>& find) {
-    if (MayStartCommand(view->window())) {
-        RunGuarded(find);
-    }
-}
 
 Qt::KeyboardModifiers Modifiers(const QKeyEvent* key) {
     return key->modifiers() & ~Qt::KeypadModifier;
@@ -60,7 +50,7 @@ TreeFind::TreeFind(QTreeView* view)
 }
 
 void TreeFind::Open() {
-    RunFind(m_view, [this] {
+    RunPress(m_view->window(), [this] {
         Place();
         m_bar->show();
         m_bar->raise();
@@ -78,7 +68,7 @@ void TreeFind::FindPrevious() {
 }
 
 void TreeFind::Search(From from) {
-    RunFind(m_view, [this, from] {
+    RunPress(m_view->window(), [this, from] {
         auto* model = qobject_cast<TreeModel*>(m_view->model());
         if (m_field->text().isEmpty() || model == nullptr || model->Store() == nullptr) {
             ShowOutcome(true);

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/TreeText.h"
 

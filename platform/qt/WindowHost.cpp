@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/qt/CommandGuard.h"
 #include "platform/qt/DialogBuilder.h"
 #include "platform/qt/DialogWidget.h"
+#include "platform/qt/HandlerGuard.h"
 #include "platform/qt/IconData.h"
 #include "platform/qt/WindowStyles.h"
 
@@ -43,7 +43,7 @@ WindowHost* WindowHost::Open(CDialog& dialog, CString& error) {
 }
 
 WindowHost::WindowHost(CDialog& dialog, const DialogTemplate& dialogTemplate)
-    : CommandRouter(dialog, new DialogWidget(*this, nullptr, WindowFlagsFor(dialogTemplate))),
+    : MessageRouter(dialog, new DialogWidget(*this, nullptr, WindowFlagsFor(dialogTemplate))),
       m_centre((dialogTemplate.style & styles::DS_CENTER) != 0) {
     const BuiltDialog built = BuildDialog(dialogTemplate, m_widget);
     m_position = built.position;

@@ -1,5 +1,5 @@
 // The window behind one CDialog: built from its template (DialogBuilder), its input routed
-// into the dialog's message map (CommandRouter), shown at its place, run modally and ended
+// into the dialog's message map (MessageRouter), shown at its place, run modally and ended
 // only through EndDialog.
 #pragma once
 
@@ -8,9 +8,9 @@
 
 #include "platform/Resources.h"
 #include "platform/Window.h"
-#include "platform/qt/CommandRouter.h"
+#include "platform/qt/MessageRouter.h"
 
-class WindowHost : public CommandRouter {
+class WindowHost final : public MessageRouter {
 public:
     // Null (with `error` set) when there is no QApplication or the template is missing.
     static std::unique_ptr<WindowHost> Build(CDialog& dialog, CString& error);
@@ -26,9 +26,9 @@ public:
     // The modal loop, unless EndDialog came first; returns the code given to EndDialog.
     INT_PTR RunModal();
     void End(int code);
-    bool HasEnded() const { return m_ended; }
+    bool HasEnded() const override { return m_ended; }
     int EndCode() const { return m_endCode; }
-    bool Ending() const { return m_ending; }
+    bool Ending() const override { return m_ending; }
 
     HICON SetIcon(HICON icon, bool big);
 

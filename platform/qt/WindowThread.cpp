@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 
 namespace {
 

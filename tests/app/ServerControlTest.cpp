@@ -20,10 +20,10 @@
 
 #include "AppTest.h"
 #include "ClientSocket.h"
-#include "Files.h"
 #include "PendingEvents.h"
 #include "ProcessTable.h"
 #include "RecordedBoxes.h"
+#include "ScratchFiles.h"
 #include "ServerWrappers.h"
 #include "SilentSocket.h"
 #include "TestServer.h"

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "Files.h"
 #include "PanelDialogFixture.h"
 #include "ProcessTable.h"
+#include "ScratchFiles.h"
 #include "ServerWrappers.h"
 #include "TestServer.h"
 

@@ -17,15 +17,15 @@
 #include <string>
 
 #include "AppTest.h"
-#include "Files.h"
+#include "Poll.h"
 #include "ProcStatus.h"
 #include "RecordedBoxes.h"
+#include "ScratchFiles.h"
 #include "ScratchFolder.h"
-#include "Wait.h"
 #include "app/SettingsFile.h"
 #include "platform/Command.h"
 #include "platform/ScriptedAnswers.h"
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 #include "ui/PanelDlg.h"
 
 namespace fs = std::filesystem;
@@ -557,7 +557,7 @@ TEST_F(Settings, FullDiskShowsOneBoxAndKeepsTheOldFile) {
     dialog.m_strServerPath = std::string(std::size_t{64} * 1024, 'x');
 
     MessageArgs args;
-    EXPECT_TRUE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_START_SERVER, args));
+    EXPECT_TRUE(DispatchToHandler(dialog, WM_COMMAND, BN_CLICKED, IDC_START_SERVER, args));
 
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_NE(m_boxes.Boxes()[0].text.find(m_folder.File(kFile)), std::string::npos)

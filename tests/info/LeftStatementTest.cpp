@@ -9,10 +9,10 @@
 
 #include "AppTest.h"
 #include "DisturbedRefresh.h"
+#include "Poll.h"
 #include "RecordedBoxes.h"
 #include "SharedServer.h"
 #include "UserPresses.h"
-#include "Wait.h"
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"
 

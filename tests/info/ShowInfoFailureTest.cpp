@@ -13,10 +13,10 @@
 #include "Catalogue.h"
 #include "ClientSocket.h"
 #include "PanelFixture.h"
+#include "Poll.h"
 #include "RecordedBoxes.h"
 #include "RewritingProxy.h"
 #include "ServerConnection.h"
-#include "Wait.h"
 
 namespace {
 

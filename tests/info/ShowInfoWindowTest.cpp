@@ -19,10 +19,10 @@
 #include "CaseNames.h"
 #include "Catalogue.h"
 #include "PanelFixture.h"
+#include "Poll.h"
 #include "RecordedBoxes.h"
 #include "TestServer.h"
 #include "UserPresses.h"
-#include "Wait.h"
 #include "platform/Command.h"
 #include "platform/qt/DialogTestAccess.h"
 

@@ -13,10 +13,10 @@
 #include "CaseNames.h"
 #include "Catalogue.h"
 #include "DisturbedRefresh.h"
+#include "Poll.h"
 #include "RecordedBoxes.h"
 #include "SharedServer.h"
 #include "TreeRead.h"
-#include "Wait.h"
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "IdleHook.h"
+#include "Poll.h"
 #include "TestServer.h"
-#include "Wait.h"
 #include "info/MySqlHandles.h"
 #include "info/TableScan.h"
 #include "platform/Command.h"

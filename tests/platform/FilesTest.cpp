@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Files.h"
+#include "ScratchFiles.h"
 #include "ScratchFolder.h"
 
 namespace fs = std::filesystem;

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Files.h"
 #include "IdleHook.h"
 #include "ProcessTable.h"
+#include "ScratchFiles.h"
 #include "ScratchFolder.h"
 #include "platform/Descriptor.h"
 #include "platform/Process.h"

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Files.h"
 #include "OtherUser.h"
+#include "ScratchFiles.h"
 #include "ScratchFolder.h"
 
 namespace fs = std::filesystem;

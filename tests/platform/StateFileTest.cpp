@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Files.h"
+#include "ScratchFiles.h"
 #include "ScratchFolder.h"
 
 namespace {

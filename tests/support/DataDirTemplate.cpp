@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "Command.h"
+#include "ChildProgram.h"
 #include "TestServer.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ void Install(const fs::path& datadir) {
     if (geteuid() == 0) {
         argv.push_back("--user=root");
     }
-    CommandResult result = RunProgram(argv, std::chrono::seconds(120));
+    ProgramRun result = RunProgram(argv, std::chrono::seconds(120));
     if (result.timedOut || result.exitCode != 0) {
         throw std::runtime_error("cannot make a data directory: " + Describe(argv, result));
     }

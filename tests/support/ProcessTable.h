@@ -15,8 +15,8 @@
 #include <system_error>
 #include <vector>
 
-#include "Files.h"
-#include "Wait.h"
+#include "Poll.h"
+#include "ScratchFiles.h"
 
 namespace kvtest {
 

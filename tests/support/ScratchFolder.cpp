@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "Files.h"
+#include "ScratchFiles.h"
 
 namespace kvtest {
 

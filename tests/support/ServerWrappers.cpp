@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "Files.h"
+#include "ScratchFiles.h"
 
 namespace kvtest {
 namespace {

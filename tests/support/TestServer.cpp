@@ -12,12 +12,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ChildProgram.h"
 #include "ClientSocket.h"
-#include "Command.h"
 #include "DataDirTemplate.h"
-#include "Files.h"
+#include "Poll.h"
 #include "ProcessTable.h"
-#include "Wait.h"
+#include "ScratchFiles.h"
 
 namespace kvtest {
 namespace {

@@ -1,6 +1,6 @@
 #include "PanelDialogFixture.h"
 
-#include "Wait.h"
+#include "Poll.h"
 
 std::vector<std::string> PanelDialogTest::WaitForRuns(const std::string& program,
                                                       std::size_t count) {

@@ -14,8 +14,8 @@
 
 #include "AppTest.h"
 #include "ClientSocket.h"
-#include "Files.h"
 #include "RecordedBoxes.h"
+#include "ScratchFiles.h"
 #include "platform/ScriptedAnswers.h"
 #include "platform/qt/DialogTestAccess.h"
 #include "ui/PanelDlg.h"

@@ -39,7 +39,7 @@ struct Window {
     int clicks = 0;
 };
 
-TEST(Busy, WindowsOpenBeforeTakeNoInputAndShowTheWaitCursor) {
+TEST(CommandBusyMode, WindowsOpenBeforeTakeNoInputAndShowTheWaitCursor) {
     Window window;
     {
         BusyScope busy;
@@ -55,7 +55,7 @@ TEST(Busy, WindowsOpenBeforeTakeNoInputAndShowTheWaitCursor) {
     EXPECT_EQ(window.clicks, 1);
 }
 
-TEST(Busy, ADialogOpenedMeanwhileWorksWithTheNormalCursor) {
+TEST(CommandBusyMode, ADialogOpenedMeanwhileWorksWithTheNormalCursor) {
     Window window;
     BusyScope busy;
     QDialog box;
@@ -72,7 +72,7 @@ TEST(Busy, ADialogOpenedMeanwhileWorksWithTheNormalCursor) {
     EXPECT_EQ(window.clicks, 0);
 }
 
-TEST(Busy, NestedScopesEndWithTheOutermost) {
+TEST(CommandBusyMode, NestedScopesEndWithTheOutermost) {
     Window window;
     {
         BusyScope outer;
@@ -85,7 +85,7 @@ TEST(Busy, NestedScopesEndWithTheOutermost) {
 }
 
 // Pending events run from inside the command once some time has passed, and never outside.
-TEST(Busy, KeepWindowAliveHandlesEventsOnlyWhileBusy) {
+TEST(CommandBusyMode, KeepWindowAliveHandlesEventsOnlyWhileBusy) {
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
@@ -101,7 +101,7 @@ TEST(Busy, KeepWindowAliveHandlesEventsOnlyWhileBusy) {
 
 // A deferred request is answered after the handler that ran the command has returned, so that
 // whatever the handler does after its busy part (refreshing the status line) shows first.
-TEST(Busy, RunWhenIdleWaitsForTheEndOfTheWholeCommand) {
+TEST(CommandBusyMode, RunWhenIdleWaitsForTheEndOfTheWholeCommand) {
     int runs = 0;
     RunWhenIdle([&] { ++runs; });
     EXPECT_EQ(runs, 1);
@@ -132,11 +132,11 @@ struct LeaveCase {
     bool closesAfter;
 };
 
-class BusyLeave : public ::testing::TestWithParam<LeaveCase> {};
+class CommandLeave : public ::testing::TestWithParam<LeaveCase> {};
 
 // Escape and the close box leave a command that allows it, and nothing else does; a close is
 // carried out once the whole command has ended, an Escape only stops the command.
-TEST_P(BusyLeave, PressDuringTheCommand) {
+TEST_P(CommandLeave, PressDuringTheCommand) {
     const LeaveCase& c = GetParam();
     Window window;
     bool leftDuringCommand = false;
@@ -155,7 +155,7 @@ TEST_P(BusyLeave, PressDuringTheCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Presses, BusyLeave,
+    Presses, CommandLeave,
     ::testing::Values(LeaveCase{"EscapeHeldOff", Leaving::never, PressEscape, false, false},
                       LeaveCase{"CloseHeldOff", Leaving::never, PressCloseBox, false, false},
                       LeaveCase{"EscapeLeaves", Leaving::byUser, PressEscape, true, false},
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 PressEscape, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Busy, OnlyACommandThatAllowsItIsLeftForTheEndOfTheSession) {
+TEST(CommandBusyMode, OnlyACommandThatAllowsItIsLeftForTheEndOfTheSession) {
     EXPECT_FALSE(LeaveForEndOfSession());
     for (const Leaving leaving : {Leaving::never, Leaving::byUser}) {
         BusyScope busy(leaving);
@@ -174,14 +174,27 @@ TEST(Busy, OnlyACommandThatAllowsItIsLeftForTheEndOfTheSession) {
     }
     {
         BusyScope busy(Leaving::byUserOrEndOfSession);
-        {
-            BusyScope inner;  // a part that must not be cut, such as a confirmation
-            EXPECT_FALSE(LeaveForEndOfSession());
-        }
         EXPECT_TRUE(LeaveForEndOfSession());
         EXPECT_TRUE(LeaveRequested());
     }
     EXPECT_FALSE(LeaveRequested());
+}
+
+// A question the command asks: neither Escape nor the end of the session leaves the command
+// while it is open, and both do again once it has been answered.
+TEST(CommandBusyMode, ANotLeavablePartHoldsTheWayOutUntilItEnds) {
+    Window window;
+    BusyScope busy(Leaving::byUserOrEndOfSession);
+    {
+        const NotLeavable question;
+        PressEscape(window.widget);
+        EXPECT_FALSE(LeaveRequested()) << "Escape left the command during its question";
+        EXPECT_FALSE(LeaveForEndOfSession());
+    }
+    PressEscape(window.widget);
+    EXPECT_TRUE(LeaveRequested()) << "the way out did not come back after the question";
+    ClearLeaveRequest();
+    EXPECT_TRUE(LeaveForEndOfSession());
 }
 
 // Escape leaves a refresh; a second Escape that follows at once (a double press, or the key

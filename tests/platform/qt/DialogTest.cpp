@@ -10,7 +10,7 @@
 #include "RecordedBoxes.h"
 #include "platform/Files.h"
 #include "platform/WinApp.h"
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST_F(OpenDialogTest, EditBoxesTakeTextsLongerThanQtsDefaultLimit) {
 // reports nothing: the error goes to its caller.
 struct CommandWay {
     const char* name;
-    enum { kClick, kSpaceOnTheButton, kDispatchCommand } way;
+    enum { kClick, kSpaceOnTheButton, kDispatchToHandler } way;
 };
 
 class FileErrorInACommand : public OpenDialogTest,
@@ -170,12 +170,12 @@ protected:
                 Control(IDC_FAIL)->setFocus();
                 QTest::keyClick(Control(IDC_FAIL), Qt::Key_Space);
                 break;
-            case CommandWay::kDispatchCommand: {
+            case CommandWay::kDispatchToHandler: {
                 MessageArgs args;
                 // A handler that failed still counts as found; an unmapped id does not.
-                EXPECT_TRUE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_FAIL, args));
-                EXPECT_FALSE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_UNMAPPED, args));
-                EXPECT_TRUE(DispatchCommand(dialog, WM_COMMAND, BN_CLICKED, IDC_MAPPED, args));
+                EXPECT_TRUE(DispatchToHandler(dialog, WM_COMMAND, BN_CLICKED, IDC_FAIL, args));
+                EXPECT_FALSE(DispatchToHandler(dialog, WM_COMMAND, BN_CLICKED, IDC_UNMAPPED, args));
+                EXPECT_TRUE(DispatchToHandler(dialog, WM_COMMAND, BN_CLICKED, IDC_MAPPED, args));
                 EXPECT_EQ(dialog.mappedClicks, 1);
                 break;
             }
@@ -204,7 +204,7 @@ TEST_P(FileErrorInACommand, ShowsOneStandardReportAndTheDialogStays) {
 const CommandWay kCommandWays[] = {
     {"Click", CommandWay::kClick},
     {"SpaceOnTheButton", CommandWay::kSpaceOnTheButton},
-    {"DispatchCommand", CommandWay::kDispatchCommand},
+    {"DispatchToHandler", CommandWay::kDispatchToHandler},
 };
 
 INSTANTIATE_TEST_SUITE_P(, FileErrorInACommand, ::testing::ValuesIn(kCommandWays),

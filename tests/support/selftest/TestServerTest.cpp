@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Command.h"
+#include "ChildProgram.h"
 #include "ProcessTable.h"
 #include "ScratchFolder.h"
 #include "ServerWrappers.h"
@@ -107,7 +107,7 @@ TEST(TestServerTest, WrappersStartAndStopTheServerAndLogEachRun) {
     EXPECT_EQ(ServerWrappers::Runs(wrappers.serverLog),
               std::vector<std::string>{wrappers.serverProgram + " "});
 
-    CommandResult stop = RunProgram({wrappers.adminProgram, "-u", "root", "shutdown"}, seconds(90));
+    ProgramRun stop = RunProgram({wrappers.adminProgram, "-u", "root", "shutdown"}, seconds(90));
     EXPECT_EQ(stop.exitCode, 0) << stop.output;
     EXPECT_TRUE(server.WaitUntilGone(seconds(30)));
     EXPECT_EQ(ServerWrappers::Runs(wrappers.adminLog),
@@ -120,7 +120,7 @@ TEST(TestServerTest, AdminWrapperFailsClearlyWithoutServer) {
     ScratchFolder scratch;
     ServerWrappers wrappers = WriteServerWrappers(server, scratch.Path());
 
-    CommandResult stop = RunProgram({wrappers.adminProgram, "-u", "root", "shutdown"}, seconds(60));
+    ProgramRun stop = RunProgram({wrappers.adminProgram, "-u", "root", "shutdown"}, seconds(60));
     EXPECT_FALSE(stop.timedOut);
     EXPECT_NE(stop.exitCode, 0);
     EXPECT_NE(stop.output.find(server.Socket()), std::string::npos) << stop.output;

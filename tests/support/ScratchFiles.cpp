@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "ScratchFiles.h"
 
 #include <filesystem>
 #include <fstream>

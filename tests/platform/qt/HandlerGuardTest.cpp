@@ -17,7 +17,7 @@
 #include "RecordedBoxes.h"
 #include "platform/Files.h"
 #include "platform/WinApp.h"
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_P(Failure, ShowsOneBoxAndStopsTheWork) {
         wentOn = true;
     };
     if (c.outsideCommands) {
-        EXPECT_FALSE(RunOutsideCommands(app, work));
+        EXPECT_FALSE(RunOutsideHandlers(app, work));
     } else {
         EXPECT_FALSE(RunGuarded(work));
     }
@@ -81,7 +81,7 @@ TEST(FailureFree, WorkThatSucceedsShowsNothing) {
     RecordedBoxes boxes;
     int runs = 0;
     EXPECT_TRUE(RunGuarded([&] { ++runs; }));
-    EXPECT_TRUE(RunOutsideCommands(app, [&] { ++runs; }));
+    EXPECT_TRUE(RunOutsideHandlers(app, [&] { ++runs; }));
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(boxes.Boxes().empty());
 }

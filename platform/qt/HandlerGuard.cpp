@@ -1,10 +1,11 @@
-#include "platform/qt/CommandGuard.h"
+#include "platform/qt/HandlerGuard.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
 #include <new>
 
+#include "platform/Command.h"
 #include "platform/Files.h"
 #include "platform/WinApp.h"
 
@@ -38,8 +39,8 @@ bool Reported(const std::function<void()>& work, Report&& report) {
 
 }  // namespace
 
-bool RunGuarded(const std::function<void()>& command) {
-    return Reported(command, [](const CString& what, bool fileError) {
+bool RunGuarded(const std::function<void()>& handler) {
+    return Reported(handler, [](const CString& what, bool fileError) {
         if (fileError) {
             AfxMessageBox(what, MB_OK | MB_ICONEXCLAMATION);
             return;
@@ -48,6 +49,10 @@ bool RunGuarded(const std::function<void()>& command) {
         text.Format("The command could not be completed: %s", what.c_str());
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     });
+}
+
+bool RunPress(const QWidget* window, const std::function<void()>& handler) {
+    return MayStartCommand(window) && RunGuarded(handler);
 }
 
 void ReportLater(std::exception_ptr failure) {
@@ -66,14 +71,14 @@ void ReportLater(std::exception_ptr failure) {
     }
 }
 
-bool DispatchCommand(CCmdTarget& target, UINT message, int code, UINT id, MessageArgs& args,
-                     LRESULT* handlerResult) {
+bool DispatchToHandler(CCmdTarget& target, UINT message, int code, UINT id, MessageArgs& args,
+                       LRESULT* handlerResult) {
     bool handled = true;
     RunGuarded([&] { handled = target.Dispatch(message, code, id, args, handlerResult); });
     return handled;
 }
 
-bool RunOutsideCommands(CWinApp& app, const std::function<void()>& work) {
+bool RunOutsideHandlers(CWinApp& app, const std::function<void()>& work) {
     return Reported(work, [&app](const CString& what, bool fileError) {
         if (fileError) {
             app.DoMessageBox(what, MB_OK | MB_ICONSTOP, 0);

@@ -1,4 +1,4 @@
-#include "Wait.h"
+#include "Poll.h"
 
 #include <thread>
 

@@ -29,7 +29,7 @@ bool HelpShown() {
     return !kvtest::HelpWindows().empty();
 }
 
-class BusyDispatchTest : public OpenDialogTest {
+class CommandPressesTest : public OpenDialogTest {
 protected:
     void SetUp() override {
         OpenDialogTest::SetUp();
@@ -65,7 +65,7 @@ protected:
     QTreeView* tree = nullptr;
 };
 
-TEST_F(BusyDispatchTest, PressesFromEveryWayAreDroppedNotQueued) {
+TEST_F(CommandPressesTest, PressesFromEveryWayAreDroppedNotQueued) {
     {
         BusyScope busy;
         for (const auto& [way, press] : Presses()) {
@@ -89,7 +89,7 @@ TEST_F(BusyDispatchTest, PressesFromEveryWayAreDroppedNotQueued) {
 }
 
 // A dialog the running command opens itself is part of the command, like its message boxes.
-TEST_F(BusyDispatchTest, ADialogOpenedByTheCommandTakesItsPresses) {
+TEST_F(CommandPressesTest, ADialogOpenedByTheCommandTakesItsPresses) {
     BusyScope busy;
     LayerTestDialog opened;
     ASSERT_TRUE(DialogTestAccess::Create(opened));

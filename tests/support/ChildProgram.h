@@ -9,22 +9,22 @@
 
 namespace kvtest {
 
-struct CommandResult {
+struct ProgramRun {
     bool timedOut = false;
     int exitCode = -1;   // -1 when it did not exit normally
     std::string output;  // stdout and stderr together
 };
 
-// Runs argv[0] (an absolute path) with argv; a command that outlives the timeout is killed.
+// Runs argv[0] (an absolute path) with argv; a program that outlives the timeout is killed.
 // Throws when the program cannot be started.
-CommandResult RunProgram(const std::vector<std::string>& argv, std::chrono::seconds timeout);
+ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::seconds timeout);
 
 // Starts argv[0] in the background with stdin from /dev/null and stdout and stderr appended
 // to outputFile. The child is killed when this process dies, however it dies.
 pid_t StartBackground(const std::vector<std::string>& argv, const std::string& outputFile);
 
-// Describes a finished command for a failure message.
-std::string Describe(const std::vector<std::string>& argv, const CommandResult& result);
+// Describes a finished program run for a failure message.
+std::string Describe(const std::vector<std::string>& argv, const ProgramRun& result);
 
 // Where a program is installed: the configured path when it exists, else a search of PATH
 // and the sbin folders (the server lives in /usr/sbin, outside a user's PATH).

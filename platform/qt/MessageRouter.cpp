@@ -1,24 +1,24 @@
-#include "platform/qt/CommandRouter.h"
+#include "platform/qt/MessageRouter.h"
 
 #include <QPushButton>
 #include <QTreeView>
 
 #include "platform/Command.h"
 #include "platform/WinApp.h"
-#include "platform/qt/CommandGuard.h"
 #include "platform/qt/DialogBuilder.h"
 #include "platform/qt/DialogWidget.h"
+#include "platform/qt/HandlerGuard.h"
 
-CommandRouter::CommandRouter(CDialog& dialog, DialogWidget* widget)
+MessageRouter::MessageRouter(CDialog& dialog, DialogWidget* widget)
     : m_dialog(dialog), m_widget(widget) {}
 
-void CommandRouter::Route(const BuiltDialog& built) {
+void MessageRouter::Route(const BuiltDialog& built) {
     m_controls = built.controls;
     m_defaultButton = built.defaultButton;
     for (const auto& [controlId, widget] : built.inTemplateOrder) {
         const auto id = static_cast<UINT>(controlId);
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            QObject::connect(button, &QPushButton::clicked, m_widget, [this, id] { Command(id); });
+            QObject::connect(button, &QPushButton::clicked, m_widget, [this, id] { Press(id); });
         }
         if (auto* tree = qobject_cast<QTreeView*>(widget)) {
             ConnectTree(tree, id);
@@ -26,27 +26,21 @@ void CommandRouter::Route(const BuiltDialog& built) {
     }
 }
 
-QWidget* CommandRouter::Control(int id) const {
+QWidget* MessageRouter::Control(int id) const {
     const auto found = m_controls.find(id);
     return found == m_controls.end() ? nullptr : found->second;
 }
 
-// A command that would start inside a running one is dropped here (platform/Command.h).
-bool CommandRouter::HeldOff() const {
-    return !MayStartCommand(static_cast<const QWidget*>(m_widget));
+void MessageRouter::Press(UINT id) {
+    RunPress(m_widget, [&] {
+        MessageArgs args;
+        m_dialog.Dispatch(WM_COMMAND, BN_CLICKED, id, args);
+    });
 }
 
-void CommandRouter::Command(UINT id) {
-    if (HeldOff()) {
-        return;
-    }
-    MessageArgs args;
-    DispatchCommand(m_dialog, WM_COMMAND, BN_CLICKED, id, args);
-}
-
-void CommandRouter::DefaultCommand() {
+void MessageRouter::PressDefault() {
     if (m_defaultButton == nullptr) {
-        Command(IDOK);
+        Press(IDOK);
         return;
     }
     if (m_defaultButton->isEnabled() && m_defaultButton->isVisible()) {
@@ -54,26 +48,22 @@ void CommandRouter::DefaultCommand() {
     }
 }
 
-LRESULT CommandRouter::Notify(UINT id, int code) {
-    if (HeldOff()) {
-        return 0;
-    }
-    NMHDR header;
-    header.hwndFrom = Control(static_cast<int>(id));
-    header.idFrom = id;
-    header.code = code;
+LRESULT MessageRouter::Notify(UINT id, int code) {
     LRESULT result = 0;
-    MessageArgs args{&header, &result};
-    DispatchCommand(m_dialog, WM_NOTIFY, code, id, args);
+    RunPress(m_widget, [&] {
+        NMHDR header;
+        header.hwndFrom = Control(static_cast<int>(id));
+        header.idFrom = id;
+        header.code = code;
+        MessageArgs args{&header, &result};
+        m_dialog.Dispatch(WM_NOTIFY, code, id, args);
+    });
     return result;
 }
 
-void CommandRouter::Help() {
-    if (HeldOff()) {
-        return;
-    }
-    MessageArgs args;
-    RunGuarded([&] {
+void MessageRouter::Help() {
+    RunPress(m_widget, [&] {
+        MessageArgs args;
         if (m_dialog.Dispatch(WM_COMMAND, 0, ID_HELP, args)) {
             return;
         }
@@ -83,15 +73,15 @@ void CommandRouter::Help() {
     });
 }
 
-bool CommandRouter::Paint(QPaintEvent* event) {
+bool MessageRouter::Paint(QPaintEvent* event) {
     m_paintEvent = event;
     MessageArgs args;
-    const bool handled = DispatchCommand(m_dialog, WM_PAINT, 0, 0, args);
+    const bool handled = DispatchToHandler(m_dialog, WM_PAINT, 0, 0, args);
     m_paintEvent = nullptr;
     return handled;
 }
 
-bool CommandRouter::PaintAsUsual() {
+bool MessageRouter::PaintAsUsual() {
     if (m_paintEvent == nullptr) {
         return false;
     }
@@ -99,7 +89,7 @@ bool CommandRouter::PaintAsUsual() {
     return true;
 }
 
-void CommandRouter::ConnectTree(QTreeView* tree, UINT id) {
+void MessageRouter::ConnectTree(QTreeView* tree, UINT id) {
     QObject::connect(tree, &QTreeView::expanded, m_widget, [this, tree, id](const QModelIndex& i) {
         ExpansionChanged(tree, id, i, true);
     });
@@ -112,7 +102,7 @@ void CommandRouter::ConnectTree(QTreeView* tree, UINT id) {
 }
 
 // Qt tells only after the fact; a handler that refuses in ITEMEXPANDING gets the change undone.
-void CommandRouter::ExpansionChanged(QTreeView* tree, UINT id, const QModelIndex& index,
+void MessageRouter::ExpansionChanged(QTreeView* tree, UINT id, const QModelIndex& index,
                                      bool expanded) {
     if (m_undoingExpansion) {
         return;

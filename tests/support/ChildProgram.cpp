@@ -1,4 +1,4 @@
-#include "Command.h"
+#include "ChildProgram.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -72,7 +72,7 @@ bool Drain(int fd, std::chrono::seconds timeout, std::string& output) {
 
 }  // namespace
 
-CommandResult RunProgram(const std::vector<std::string>& argv, std::chrono::seconds timeout) {
+ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::seconds timeout) {
     std::vector<char*> pointers = ArgvPointers(argv);
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -90,7 +90,7 @@ CommandResult RunProgram(const std::vector<std::string>& argv, std::chrono::seco
         close(pipeFds[0]);
         throw std::runtime_error(ErrnoText("fork for " + argv[0]));
     }
-    CommandResult result;
+    ProgramRun result;
     result.timedOut = !Drain(pipeFds[0], timeout, result.output);
     close(pipeFds[0]);
     if (result.timedOut) {
@@ -123,7 +123,7 @@ pid_t StartBackground(const std::vector<std::string>& argv, const std::string& o
     return child;
 }
 
-std::string Describe(const std::vector<std::string>& argv, const CommandResult& result) {
+std::string Describe(const std::vector<std::string>& argv, const ProgramRun& result) {
     std::ostringstream text;
     for (const std::string& arg : argv) {
         text << arg << ' ';
