@@ -29,3 +29,16 @@ bool IsSharedFolder(const char* folder) {
     struct stat info {};
     return ::stat(folder, &info) != 0 || IsWritableByAll(info.st_mode);
 }
+
+void PushPathNamesInFront(const std::string& path, std::deque<std::string>& names) {
+    std::deque<std::string> front;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        end = end == std::string::npos ? path.size() : end;
+        if (end > start) {
+            front.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    names.insert(names.begin(), front.begin(), front.end());
+}

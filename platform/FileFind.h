@@ -4,6 +4,9 @@
 
 #include <sys/types.h>
 
+#include <deque>
+#include <string>
+
 #include "platform/String.h"
 #include "platform/WinTypes.h"
 
@@ -27,3 +30,8 @@ CString GetCurrentDirectoryPath();
 bool IsWritableByAll(mode_t folderMode);
 // The same for a folder by its path; one that cannot be looked at counts as one.
 bool IsSharedFolder(const char* folder);
+
+// For walks that follow a path one name at a time, links included, as the kernel would.
+constexpr int kMaxLinksFollowed = 40;  // the kernel's own limit
+// Puts the names of `path` (without "" between slashes) before those in `names`.
+void PushPathNamesInFront(const std::string& path, std::deque<std::string>& names);

@@ -4,12 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <future>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -17,66 +18,22 @@
 
 #include "platform/Command.h"
 #include "platform/Descriptor.h"
+#include "platform/OutputFile.h"
+#include "platform/StartHook.h"
 #include "platform/Wait.h"
 
 namespace {
 
 constexpr size_t kErrorOutputLimit = 4096;
 
-// The child's 0-2 are rearranged by the spawn; a descriptor of ours down there would be
-// overwritten before it is moved.
-int KeepAbove2(int fd) {
-    if (fd < 0 || fd > 2) {
-        return fd;
-    }
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return moved;
-}
-
-// A file with no name, for a waited-for child's output: nobody else can open it, it goes with
-// its last descriptor, and unlike a pipe it never blocks the child nor kills it with SIGPIPE
-// once we stop reading (a child whose wait was left, or that outlives us).
-int OpenUnnamedFile() {
-    const char* folder = std::getenv("TMPDIR");
-    std::string base = folder != nullptr && *folder == '/' ? folder : "/tmp";
-    int fd = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        std::string name = base + "/korvander-output.XXXXXX";  // a file system without O_TMPFILE
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) {
-            ::unlink(name.c_str());
-        }
-    }
-    return KeepAbove2(fd);
-}
-
-// The first bytes of a file, read from its start whatever its offset.
-std::string StartOf(int fd, size_t limit) {
-    std::string kept(limit, '\0');
-    size_t got = 0;
-    while (got < limit) {
-        const ssize_t read = ::pread(fd, kept.data() + got, limit - got, static_cast<off_t>(got));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            break;
-        }
-        got += static_cast<size_t>(read);
-    }
-    kept.resize(got);
-    return kept;
-}
+std::function<void()> g_betweenCheckAndStart;
 
 // What every child gets: a session of its own, default signal handling with nothing blocked,
-// stdin from /dev/null, stdout and stderr into `outputFd` (/dev/null when there is none, never
+// stdin from /dev/null, stdout and stderr into the given files (/dev/null for none, never
 // where ours go: a pipe we held could kill it with SIGPIPE), nothing open beyond 0-2.
 class SpawnSettings {
 public:
-    explicit SpawnSettings(int outputFd) {
+    SpawnSettings(int outputFd, int errorFd) {
         m_error = ::posix_spawnattr_init(&m_attributes);
         if (m_error != 0) {
             return;
@@ -102,14 +59,14 @@ public:
         if (m_error == 0) {
             m_error = ::posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0);
         }
-        for (const int target : {1, 2}) {
+        const int targets[][2] = {{1, outputFd}, {2, errorFd}};
+        for (const auto& [target, fd] : targets) {
             if (m_error != 0) {
                 break;
             }
-            m_error = outputFd >= 0
-                          ? ::posix_spawn_file_actions_adddup2(&m_actions, outputFd, target)
-                          : ::posix_spawn_file_actions_addopen(&m_actions, target, "/dev/null",
-                                                               O_WRONLY, 0);
+            m_error = fd >= 0 ? ::posix_spawn_file_actions_adddup2(&m_actions, fd, target)
+                              : ::posix_spawn_file_actions_addopen(&m_actions, target,
+                                                                   "/dev/null", O_WRONLY, 0);
         }
         if (m_error == 0) {
             m_error = ::posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
@@ -126,8 +83,11 @@ public:
     SpawnSettings(const SpawnSettings&) = delete;
     SpawnSettings& operator=(const SpawnSettings&) = delete;
 
-    // errno of a failed start (the exec's own included), else 0 with `child` set.
-    int Spawn(const CString& program, const std::vector<CString>& argv, pid_t& child) {
+    // The check, then at once the start: errno of a failed start (the exec's own included, or
+    // why the path could not be followed), else 0 with `trust` passed and `child` set; 0
+    // without a child when the check refused the program.
+    int Spawn(const CString& program, const std::vector<CString>& argv, ProgramTrust& trust,
+              pid_t& child) {
         if (m_error != 0) {
             return m_error;
         }
@@ -139,6 +99,16 @@ public:
             pointers.push_back(const_cast<char*>(argument.c_str()));
         }
         pointers.push_back(nullptr);
+        trust = CheckProgram(program);
+        if (trust.verdict == ProgramTrust::unreachable) {
+            return trust.osError;
+        }
+        if (trust.Refused()) {
+            return 0;
+        }
+        if (g_betweenCheckAndStart) {
+            g_betweenCheckAndStart();
+        }
         return ::posix_spawn(&child, program.c_str(), &m_actions, &m_attributes, pointers.data(),
                              environ);
     }
@@ -151,7 +121,8 @@ private:
     int m_error = 0;
 };
 
-// Blocks every signal in this thread for a while; a thread started meanwhile keeps that mask.
+// Blocks every signal in this thread for a while; a thread started meanwhile keeps that mask,
+// so that signals stay with the window's thread.
 class SignalsBlocked {
 public:
     SignalsBlocked() {
@@ -183,31 +154,25 @@ ChildEnd EndOf(int status) {
     return end;
 }
 
-// Work on a thread of its own, for a child that may run far longer than any command. Signals
-// stay with the window's thread. Without a thread to spare the work is dropped: the child is
-// then a zombie until we end, which is all it costs.
-template <typename Work>
-void RunAside(Work&& work) {
-    SignalsBlocked blocked;
+// A detached child is still ours to collect, on a thread of its own, for a child that may run
+// far longer than any command. Without a thread to spare the child is a zombie until we end,
+// which is all it costs.
+void ReapWhenEnded(pid_t child, std::function<void(const ChildEnd&)> whenEnded) {
+    const SignalsBlocked blocked;
     try {
-        std::thread(std::forward<Work>(work)).detach();
+        std::thread([child, whenEnded = std::move(whenEnded)] {
+            int status = 0;
+            if (WaitForChild(child, &status) != 0 || !whenEnded) {
+                return;
+            }
+            try {
+                whenEnded(EndOf(status));
+            } catch (...) {
+                // Nobody on this thread could report it; the end simply goes unreported.
+            }
+        }).detach();
     } catch (const std::system_error&) {
     }
-}
-
-// A detached child is still ours to collect.
-void ReapWhenEnded(pid_t child, std::function<void(const ChildEnd&)> whenEnded) {
-    RunAside([child, whenEnded = std::move(whenEnded)] {
-        int status = 0;
-        if (WaitForChild(child, &status) != 0 || !whenEnded) {
-            return;
-        }
-        try {
-            whenEnded(EndOf(status));
-        } catch (...) {
-            // Nobody on this thread could report it; the end simply goes unreported.
-        }
-    });
 }
 
 // With SIGCHLD ignored the kernel reaps children itself and waitpid loses their status.
@@ -237,90 +202,159 @@ private:
     bool m_changed = false;
 };
 
-// The rest of a child whose wait was left: it is collected when it ends, and its output file
-// closed; then `whenEnded` hears how it ended.
-void FinishAside(pid_t child, Descriptor output, std::function<void(const ChildEnd&)> whenEnded) {
-    RunAside([child, output = std::move(output), whenEnded = std::move(whenEnded)]() mutable {
-        int status = 0;
-        const int error = WaitForChild(child, &status);
-        output.Reset();
-        if (error != 0 || !whenEnded) {
-            return;
-        }
-        try {
-            whenEnded(EndOf(status));
-        } catch (...) {
-            // Nobody on this thread could report it; the end simply goes unreported.
-        }
-    });
-}
+// What the thread that collects a waited-for child shares with the waits for it. The child's
+// end and a leave may come in either order; whichever comes first under the lock decides
+// whether the wait returns the outcome or hands it to `whenLeftEnds` later.
+class ChildWatch final : public LeftChild {
+public:
+    ChildWatch(Descriptor ended, std::function<void(const RunResult&)> whenLeftEnds)
+        : m_ended(std::move(ended)), m_whenLeftEnds(std::move(whenLeftEnds)) {}
 
-// Waits, in the window-friendly way, until the child has ended; false when the wait was left
-// first. Without a pidfd (kernels before 5.3) the wait is a blocking one aside that cannot be
-// left.
-bool WaitUntilEnded(pid_t child, int childEnd, int& status, int& waitError) {
-    if (childEnd < 0) {
-        WaitForWork([&] { waitError = WaitForChild(child, &status); });
-        return true;
-    }
-    while (WaitForDescriptor(childEnd, POLLIN) == 0) {
-        if (LeaveRequested()) {
-            return false;
+    // On the collecting thread, once the child has been collected.
+    void Ended(RunResult outcome) {
+        std::function<void(const RunResult&)> tell;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_outcome = outcome;
+            if (m_left) {
+                tell = std::move(m_whenLeftEnds);
+            }
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_ended.get(), &one, sizeof one);
+        if (tell) {
+            try {
+                tell(outcome);
+            } catch (...) {
+                // Nobody on this thread could report it; the end simply goes unreported.
+            }
         }
     }
-    waitError = WaitForChild(child, &status);  // it has ended: this returns at once
-    return true;
+
+    // The first wait, in SpawnAndWait: false when it was left while the child still ran,
+    // which makes the child's end go to `whenLeftEnds`.
+    bool WaitOrLeave() {
+        if (WaitUntilEnded()) {
+            return true;
+        }
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_left = !m_outcome.has_value();
+        return !m_left;
+    }
+
+    std::optional<RunResult> Outcome() const override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_outcome;
+    }
+
+    bool WaitUntilEnded() const override {
+        for (;;) {
+            if ((WaitForDescriptor(m_ended.get(), POLLIN) & POLLIN) != 0) {
+                return true;
+            }
+            if (LeaveRequested()) {
+                return false;
+            }
+        }
+    }
+
+private:
+    const Descriptor m_ended;  // readable once m_outcome is set; never read, so it stays so
+    mutable std::mutex m_mutex;
+    std::optional<RunResult> m_outcome;
+    bool m_left = false;
+    std::function<void(const RunResult&)> m_whenLeftEnds;
+};
+
+// The thread that collects a waited-for child, started before the child so that a child
+// never runs without it. It learns the child's pid (or that none started) through `child`.
+void CollectAside(std::future<pid_t> child, Descriptor errorOutput,
+                  std::shared_ptr<ChildWatch> watch) {
+    const pid_t pid = child.get();
+    if (pid <= 0) {
+        return;
+    }
+    RunResult outcome;
+    outcome.started = true;
+    int status = 0;
+    if (WaitForChild(pid, &status) == 0) {
+        const ChildEnd end = EndOf(status);
+        outcome.exited = end.exited;
+        outcome.exitStatus = end.status;
+    }
+    if (errorOutput.valid()) {
+        outcome.errorOutput = StartOfFile(errorOutput.get(), kErrorOutputLimit);
+    }
+    errorOutput.Reset();
+    watch->Ended(std::move(outcome));
 }
 
-RunResult NotStarted(int error) {
+RunResult NotStarted(int error, ProgramTrust trust = {}) {
     RunResult result;
     result.osError = error;
+    result.trust = std::move(trust);
     return result;
 }
 
 }  // namespace
 
+void SetBetweenCheckAndStart(std::function<void()> step) {
+    g_betweenCheckAndStart = std::move(step);
+}
+
 SpawnResult SpawnDetached(const CString& program, const std::vector<CString>& argv,
                           std::function<void(const ChildEnd&)> whenEnded, int outputFd) {
-    SpawnSettings settings(outputFd);
+    SpawnSettings settings(outputFd, outputFd);
+    SpawnResult result;
     pid_t child = 0;
-    if (const int error = settings.Spawn(program, argv, child)) {
-        return {.started = false, .osError = error};
+    result.osError = settings.Spawn(program, argv, result.trust, child);
+    result.started = result.osError == 0 && !result.trust.Refused();
+    if (result.started) {
+        ReapWhenEnded(child, std::move(whenEnded));
     }
-    ReapWhenEnded(child, std::move(whenEnded));
-    return {.started = true, .osError = 0};
+    return result;
 }
 
 RunResult SpawnAndWait(const CString& program, const std::vector<CString>& argv,
-                       std::function<void(const ChildEnd&)> whenLeftEnds) {
+                       WaitOptions options) {
     ChildStatusKept statusKept;
-    // Without room for the file (no temporary folder, say) the program still runs; what it
-    // writes is then lost, as it would be on a terminal nobody reads.
-    Descriptor output(OpenUnnamedFile());
-    SpawnSettings settings(output.get());
-    pid_t child = 0;
-    if (const int error = settings.Spawn(program, argv, child)) {
-        return NotStarted(error);
+    // Without room for the file anywhere the program still runs; what it writes is then lost,
+    // as it would be on a terminal nobody reads.
+    Descriptor errorOutput(OpenUnnamedOutput(kErrorOutputLimit, options.spareFolder));
+    Descriptor ended(::eventfd(0, EFD_CLOEXEC));
+    if (!ended.valid()) {
+        return NotStarted(errno);
     }
+    const int errorFd = errorOutput.get();
+    auto watch = std::make_shared<ChildWatch>(std::move(ended), std::move(options.whenLeftEnds));
+    std::promise<pid_t> childPid;
+    std::thread collector;
+    try {
+        const SignalsBlocked blocked;
+        collector = std::thread(CollectAside, childPid.get_future(), std::move(errorOutput), watch);
+    } catch (const std::system_error& error) {
+        return NotStarted(error.code().value());
+    }
+    SpawnSettings settings(-1, errorFd);
     RunResult result;
-    result.started = true;
-    const Descriptor childEnd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
-    int status = 0;
-    int waitError = 0;
-    if (!WaitUntilEnded(child, childEnd.get(), status, waitError)) {
-        result.left = true;
-        FinishAside(child, std::move(output), std::move(whenLeftEnds));
+    pid_t child = 0;
+    result.osError = settings.Spawn(program, argv, result.trust, child);
+    if (result.osError != 0 || result.trust.Refused()) {
+        childPid.set_value(0);
+        collector.join();
         return result;
     }
-    if (output.valid()) {
-        result.errorOutput = StartOf(output.get(), kErrorOutputLimit);
+    childPid.set_value(child);
+    if (!watch->WaitOrLeave()) {
+        collector.detach();
+        result.started = true;
+        result.left = std::move(watch);
+        return result;
     }
-    if (waitError == 0) {
-        const ChildEnd end = EndOf(status);
-        result.exited = end.exited;
-        result.exitStatus = end.status;
-    }
-    return result;
+    collector.join();
+    RunResult outcome = *watch->Outcome();
+    outcome.trust = std::move(result.trust);
+    return outcome;
 }
 
 void SetProcessSignals() {

@@ -4,26 +4,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/Descriptor.h"
 #include "platform/FileFind.h"
 
-// The check and the start are two steps, and the program is then started by its name (a
-// script's $0 stays the path the user gave; fexecve would make it /dev/fd/N, and a script run
-// from a close-on-exec descriptor fails). That is sound because in a shared folder the check
-// passes only where nobody but us and root can change what the name stands for afterwards:
-// only a sticky folder that belongs to us or root (others may neither rename nor remove what
-// is ours there), and only names that belong to us or root and whose bytes only their owner
-// may change. Elsewhere the folder's owner decides what lies in it, as before. Every folder on
-// the way is held open (O_PATH) while the next name is looked at, so the walk itself cannot be
-// led elsewhere halfway.
+// The start checks and then runs the program by its name, with nothing in between (a script's
+// $0 stays the path the user gave; starting it through the checked descriptor would make $0
+// /dev/fd/N, which breaks wrappers that find their folder from $0, and a script run from a
+// close-on-exec descriptor fails). That is sound because in a shared folder the check passes
+// only where nobody but us and root can change what the name stands for afterwards: only a
+// sticky folder that belongs to us or root (others may neither rename nor remove what is ours
+// there), only names that exist (a missing one could be planted), and only names that belong
+// to us or root and whose bytes only their owner may change. Elsewhere the folder's owner
+// decides what lies in it, as before. Every folder on the way is held open (O_PATH) while the
+// next name is looked at, so the walk itself cannot be led elsewhere halfway.
 namespace {
 
-constexpr int kMaxLinks = 40;  // as the kernel's own limit
 
 bool IsTrustedOwner(uid_t owner) {
     return owner == ::geteuid() || owner == 0;
@@ -46,21 +49,6 @@ ProgramTrust::Verdict Judge(const struct stat& folder, const struct stat& entry)
     return ProgramTrust::trusted;
 }
 
-void PushNamesInFront(const std::string& path, std::deque<std::string>& names) {
-    std::deque<std::string> front;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        if (end > start) {
-            front.push_back(path.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    names.insert(names.begin(), front.begin(), front.end());
-}
 
 std::string Joined(const std::string& folder, const std::string& name) {
     if (folder.empty()) {
@@ -69,15 +57,39 @@ std::string Joined(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-bool ReadLinkAt(int folder, const std::string& name, std::string& target) {
+// 0, or why the link cannot be read.
+int ReadLinkAt(int folder, const std::string& name, std::string& target) {
     std::string buffer(PATH_MAX, '\0');
     const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) {
-        return false;
+    if (length < 0) {
+        return errno;
+    }
+    if (length == 0 || static_cast<size_t>(length) >= buffer.size()) {
+        return length == 0 ? ENOENT : ENAMETOOLONG;
     }
     buffer.resize(static_cast<size_t>(length));
     target = std::move(buffer);
+    return 0;
+}
+
+// The path as followed from the root: a relative one through the current directory, whose
+// own folders could otherwise be another user's unseen.
+bool Absolute(const std::string& path, std::string& absolute, int& error) {
+    if (!path.empty() && path.front() == '/') {
+        absolute = path;
+        return true;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> current(::getcwd(nullptr, 0), &std::free);
+    if (current == nullptr) {
+        error = errno;
+        return false;
+    }
+    absolute = Joined(current.get(), path);
     return true;
+}
+
+ProgramTrust Unreachable(int error, std::string entry) {
+    return {ProgramTrust::unreachable, CString(std::move(entry)), error != 0 ? error : ENOENT};
 }
 
 // The folder a path starts from, held open, with its state and its name as shown.
@@ -86,27 +98,29 @@ struct Folder {
     struct stat info {};
     std::string shown;
 
-    bool Open(int at, const char* name, std::string shownName) {
+    // 0, or why it cannot be opened.
+    int Open(int at, const char* name, std::string shownName) {
         fd.Reset(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         shown = std::move(shownName);
-        return fd.valid() && ::fstat(fd.get(), &info) == 0;
+        return fd.valid() && ::fstat(fd.get(), &info) == 0 ? 0 : errno;
     }
-    bool OpenStart(const std::string& path) {
-        const bool absolute = !path.empty() && path.front() == '/';
-        return Open(AT_FDCWD, absolute ? "/" : ".", absolute ? "/" : "");
-    }
+    int OpenRoot() { return Open(AT_FDCWD, "/", "/"); }
 };
 
 }  // namespace
 
-// Every `return {}` is a pass: trusted, or a path the start itself will fail on.
 ProgramTrust CheckProgram(const CString& path) {
+    std::string absolute;
+    int error = path.IsEmpty() ? ENOENT : 0;
+    if (error != 0 || !Absolute(path.str(), absolute, error)) {
+        return Unreachable(error, path.str());
+    }
     Folder folder;
-    if (!folder.OpenStart(path.str())) {
-        return {};
+    if ((error = folder.OpenRoot()) != 0) {
+        return Unreachable(error, "/");
     }
     std::deque<std::string> names;
-    PushNamesInFront(path.str(), names);
+    PushPathNamesInFront(absolute, names);
     int links = 0;
     while (!names.empty()) {
         const std::string name = std::move(names.front());
@@ -114,11 +128,11 @@ ProgramTrust CheckProgram(const CString& path) {
         if (name == ".") {
             continue;
         }
+        const std::string entry = Joined(folder.shown, name);
         struct stat info {};
         if (::fstatat(folder.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            return {};
+            return Unreachable(errno, entry);
         }
-        const std::string entry = Joined(folder.shown, name);
         const ProgramTrust::Verdict verdict = Judge(folder.info, info);
         if (verdict == ProgramTrust::replaceableFolder) {
             return {verdict, CString(folder.shown)};
@@ -128,23 +142,26 @@ ProgramTrust CheckProgram(const CString& path) {
         }
         if (S_ISLNK(info.st_mode)) {
             std::string target;
-            if (++links > kMaxLinks || !ReadLinkAt(folder.fd.get(), name, target)) {
-                return {};
+            if (++links > kMaxLinksFollowed) {
+                return Unreachable(ELOOP, entry);
             }
-            if (target.front() == '/' && !folder.OpenStart(target)) {
-                return {};
+            if ((error = ReadLinkAt(folder.fd.get(), name, target)) != 0) {
+                return Unreachable(error, entry);
             }
-            PushNamesInFront(target, names);
+            if (target.front() == '/' && (error = folder.OpenRoot()) != 0) {
+                return Unreachable(error, "/");
+            }
+            PushPathNamesInFront(target, names);
             continue;
         }
         if (names.empty()) {
-            return {};  // the program itself
+            return {};  // the program itself, there and trusted
         }
         Folder next;
-        if (!next.Open(folder.fd.get(), name.c_str(), entry)) {
-            return {};
+        if ((error = next.Open(folder.fd.get(), name.c_str(), entry)) != 0) {
+            return Unreachable(error, entry);
         }
         folder = std::move(next);
     }
-    return {};
+    return {};  // the path named a folder; starting it fails with the system's reason
 }
