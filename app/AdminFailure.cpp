@@ -1,9 +1,11 @@
 #include "app/AdminFailure.h"
 
-#include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
+#include "app/UntrustedProgram.h"
+#include "platform/Isolate.h"
 #include "platform/WinApp.h"
 
 namespace {
@@ -104,8 +106,9 @@ size_t EscapeSequenceEnd(std::string_view text, size_t at) {
     return at < text.size() && ByteAt(text, at) >= 0x30 && ByteAt(text, at) <= 0x7e ? at + 1 : at;
 }
 
-// C1 controls written as UTF-8 (U+0080-U+009F), and the bidirectional embeddings, overrides
-// and isolates (U+202A-U+202E, U+2066-U+2069), which turn the rest of a line around.
+// C1 controls written as UTF-8 (U+0080-U+009F), the line and paragraph separators (U+2028,
+// U+2029), which would add lines the program never wrote, and the bidirectional embeddings,
+// overrides and isolates (U+202A-U+202E, U+2066-U+2069), which turn the rest of a line around.
 bool IsControlCharacter(std::string_view character) {
     const auto byte = [character](size_t at) { return ByteAt(character, at); };
     if (character.size() == 2) {
@@ -114,7 +117,7 @@ bool IsControlCharacter(std::string_view character) {
     if (character.size() != 3 || byte(0) != 0xe2) {
         return false;
     }
-    return (byte(1) == 0x80 && byte(2) >= 0xaa && byte(2) <= 0xae) ||
+    return (byte(1) == 0x80 && byte(2) >= 0xa8 && byte(2) <= 0xae) ||
            (byte(1) == 0x81 && byte(2) >= 0xa6 && byte(2) <= 0xa9);
 }
 
@@ -123,8 +126,8 @@ bool IsShownControl(unsigned char byte) {
 }
 
 // The text without what a terminal would act on rather than show: escape sequences whole, C0
-// controls but line ends and tabs, DEL, C1 controls (as bytes or as UTF-8 characters) and the
-// bidirectional controls.
+// controls but line ends and tabs, DEL, C1 controls (as bytes or as UTF-8 characters), the
+// Unicode line and paragraph separators and the bidirectional controls.
 // Other bytes above ASCII stay: the locale's encoding shows them.
 std::string WithoutTerminalControls(std::string_view text) {
     std::string shown;
@@ -204,10 +207,7 @@ CString FirstErrorLines(const std::string& errorOutput, int count) {
 
 CString LastOutputLines(const std::string& output, bool fromItsStart, int count, size_t limit) {
     const std::string clean = WithoutTerminalControls(output);
-    std::vector<std::string_view> lines = Lines(clean);
-    if (!fromItsStart && !lines.empty()) {
-        lines.erase(lines.begin());  // what was read began inside this line
-    }
+    const std::vector<std::string_view> lines = Lines(clean);
     std::vector<std::string> kept;  // newest first
     size_t length = 0;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
@@ -217,14 +217,16 @@ CString LastOutputLines(const std::string& output, bool fromItsStart, int count,
         if (IsBlank(*line)) {
             continue;
         }
-        if (length + line->size() > limit) {
+        // What was read may have begun inside the first line: it shows as the end of a line.
+        const bool part = !fromItsStart && std::next(line) == lines.rend();
+        if (length + line->size() + (part ? 3 : 0) > limit) {
             if (kept.empty()) {
                 kept.push_back(LineEnd(*line, limit));  // the end, where the reason usually is
             }
             break;
         }
         length += line->size() + 1;
-        kept.emplace_back(*line);
+        kept.push_back(part ? "..." + std::string(*line) : std::string(*line));
     }
     std::string shown;
     for (auto line = kept.rbegin(); line != kept.rend(); ++line) {
@@ -234,17 +236,22 @@ CString LastOutputLines(const std::string& output, bool fromItsStart, int count,
     return CString(std::move(shown));
 }
 
+bool StoppedWell(const RunResult& run) {
+    return run.started && run.exited && run.exitStatus == 0;
+}
+
 void ReportAdminFailure(const CString& program, const RunResult& run) {
-    CString message;
     if (!run.started) {
-        message.Format("The administration program %s could not be run: %s.", program.c_str(),
-                       std::strerror(run.osError));
-    } else if (!run.exited) {
-        message.Format("The administration program %s was ended by signal %d.", program.c_str(),
-                       run.exitStatus);
+        ReportNotStarted(program, kAdminProgram, run.trust, run.osError);
+        return;
+    }
+    CString message;
+    if (!run.exited) {
+        message.Format("The administration program %s was ended by signal %d.",
+                       Isolated(program).c_str(), run.exitStatus);
     } else {
-        message.Format("The administration program %s failed with exit status %d.", program.c_str(),
-                       run.exitStatus);
+        message.Format("The administration program %s failed with exit status %d.",
+                       Isolated(program).c_str(), run.exitStatus);
     }
     const CString errorLines = FirstErrorLines(run.errorOutput, kErrorLinesShown);
     if (!errorLines.IsEmpty()) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/SettingsFile.h"
 #include "platform/Process.h"
@@ -39,11 +41,25 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // A stop whose wait the user left in the dialog: its program runs on, its stop confirmed.
+    // The thread that collects the program keeps its state (running, or how it ended), so its
+    // end and a probe of ours may come in either order.
+    struct LeftStop {
+        CString program;
+        std::shared_ptr<const LeftChild> child;
+    };
+
     // From the thread that collected the server program, on the window's thread.
     void ServerProgramEnded(const CString& program, const ChildEnd& end, const CString& lastLines);
+    // The administration program's run, waited for where the user sees it.
+    RunResult RunAdminProgram(const CString& program, StopWait wait);
+    void CountAfterStop(const CString& program, const RunResult& run, StopWait wait);
     // From the thread that collected an administration program whose wait was left.
     void LeftStopEnded();
+    bool SettleLeftStops();
     void UpdateStatusLine();
+
+    std::vector<LeftStop> m_leftStops;
 };
 
 extern CPanelApp theApp;

@@ -1,8 +1,7 @@
 // Starting and stopping the server program. The server runs on independently of us, but a
 // start that fails soon after is reported, with the last lines the program wrote; the
 // administration program is waited for, so a failed shutdown is seen and reported, and the
-// user may stop waiting for it.
-#include <atomic>
+// user may stop waiting for it (what follows a stop left that way: app/LeftStops.cpp).
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -13,14 +12,12 @@
 #include "app/LinuxConstants.h"
 #include "app/PanelApp.h"
 #include "app/Paths.h"
-#include "app/ServerProbe.h"
+#include "app/StopWaits.h"
 #include "app/UntrustedProgram.h"
-#include "platform/BusyNote.h"
 #include "platform/Command.h"
+#include "platform/Isolate.h"
 #include "platform/Process.h"
 #include "platform/StateFile.h"
-#include "platform/Wait.h"
-#include "platform/WaitNotice.h"
 #include "platform/WindowThread.h"
 
 namespace {
@@ -35,12 +32,6 @@ constexpr std::size_t kOutputLinesLimit = 300;
 // comes during a question answered with Cancel is still news.
 bool g_stopRunning = false;
 
-// Administration programs whose wait the user left in the dialog and that still run: their
-// stop was confirmed, so the stop at exit neither asks again nor runs another one beside them.
-// Counted down by the thread that collects them, so that the count is right at once, even when
-// the window's thread no longer handles what that thread posts.
-std::atomic<int> g_leftStopsRunning = 0;
-
 class StopRunning {
 public:
     StopRunning() : m_outer(g_stopRunning) { g_stopRunning = true; }
@@ -52,19 +43,18 @@ private:
     bool m_outer;
 };
 
-// Whether the server answers, asked of the server itself; the window stays painted meanwhile.
-int ProbedCount() {
-    BusyScope busy;
-    bool answers = false;
-    WaitForWork([&answers] { answers = ProbeServer(); });
-    return answers ? 1 : 0;
-}
-
 // The last lines of what the server program wrote, as its failure box shows them.
 CString LastLinesWritten(int output) {
     const std::string tail = EndOfFile(output, kOutputTailBytes);
     return LastOutputLines(tail, tail.size() < kOutputTailBytes, kOutputLinesShown,
                            kOutputLinesLimit);
+}
+
+// Escape here answers the box; it does not leave the stop.
+bool Confirmed() {
+    const NotLeavable question;
+    return AfxMessageBox("Press OK to shutdown the MySQL server.",
+                         MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
 }
 
 }  // namespace
@@ -75,10 +65,7 @@ void CPanelApp::StartServer() {
     }
     CString program;
     ToShortPath(m_strServerPath, program);
-    if (!MayRunProgram(program, "server program", "started")) {
-        return;
-    }
-    // Where its output goes; without the file (no home, say) it goes nowhere.
+    // Where its output goes; without the file (no private state folder, say) it goes nowhere.
     const auto output = std::make_shared<Descriptor>(
         CreateStateFile(kv::kStateFolderName, kv::kServerOutputFileName));
     const WindowThreadPost post = WindowThreadPoster();
@@ -91,10 +78,7 @@ void CPanelApp::StartServer() {
         output->get());
     if (!spawn.started) {
         // Counting a server that never started as running would only mislead.
-        CString message;
-        message.Format("The server program %s could not be started: %s.", program.c_str(),
-                       std::strerror(spawn.osError));
-        AfxMessageBox(message);
+        ReportNotStarted(program, kServerProgram, spawn.trust, spawn.osError);
         return;
     }
     ++m_nServerRunning;
@@ -116,26 +100,17 @@ void CPanelApp::ServerProgramEnded(const CString& program, const ChildEnd& end,
         }
         CString message;
         if (end.exited) {
-            message.Format("The server program %s ended with exit status %d.", program.c_str(),
-                           end.status);
+            message.Format("The server program %s ended with exit status %d.",
+                           Isolated(program).c_str(), end.status);
         } else {
-            message.Format("The server program %s was ended by signal %d.", program.c_str(),
-                           end.status);
+            message.Format("The server program %s was ended by signal %d.",
+                           Isolated(program).c_str(), end.status);
         }
         if (!lastLines.IsEmpty()) {
             message += "\n\n" + lastLines;
         }
         AfxMessageBox(message);
         // The program that ended may have been a wrapper of a server that still runs.
-        m_nServerRunning = ProbedCount();
-        UpdateStatusLine();
-    });
-}
-
-// The program whose wait was left has ended, its shutdown done or not: the server is asked
-// again, once the window is idle.
-void CPanelApp::LeftStopEnded() {
-    RunWhenIdle([this] {
         m_nServerRunning = ProbedCount();
         UpdateStatusLine();
     });
@@ -148,76 +123,68 @@ void CPanelApp::UpdateStatusLine() {
 }
 
 BOOL CPanelApp::StopServer(BOOL askFirst, StopWait wait) {
+    // On the way out, a stop whose wait was left decides first what is left to do.
+    if (wait == StopWait::atExit && !SettleLeftStops()) {
+        return TRUE;
+    }
     if (m_nServerRunning <= 0) {
         return TRUE;
     }
-    if (wait == StopWait::atExit && g_leftStopsRunning > 0) {
-        return TRUE;  // a confirmed stop is still under way; it finishes on its own
-    }
     CString program;
     ToShortPath(m_strAdminPath, program);
-    // Checked before the question, so that a refusal is the stop's one box. Nobody else can
-    // change what passed (platform/ProgramCheck.h), so the answer's time changes nothing.
-    if (!MayRunProgram(program, "administration program", "run")) {
+    // Checked before the question too, so that a refusal is the stop's one box; the start
+    // itself checks again after the answer.
+    if (!MayRunProgram(program, kAdminProgram)) {
         return TRUE;
     }
     // The administration program may take minutes: the window stays painted meanwhile, and
     // nothing else (a click, a stop request) starts until the last box of the stop is answered.
     // The user may stop waiting; at exit, so may a stop signal or a log-out.
     BusyScope busy(wait == StopWait::atExit ? Leaving::byUserOrEndOfSession : Leaving::byUser);
-    if (askFirst) {
-        const NotLeavable question;  // Escape here answers the box, it does not leave the stop
-        if (AfxMessageBox("Press OK to shutdown the MySQL server.",
-                          MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) {
-            return FALSE;
-        }
+    if (askFirst && !Confirmed()) {
+        return FALSE;
     }
-    StopRunning stopping;
-    std::optional<WaitNotice> notice;
-    if (wait == StopWait::atExit) {
-        // The dialog has gone: without a window of its own the wait would be invisible.
-        CString text;
-        text.Format(
-            "%s is waiting for the administration program %s to shut down the MySQL "
-            "server.",
-            m_pszAppName, program.c_str());
-        notice.emplace(text);
-    }
+    const RunResult run = RunAdminProgram(program, wait);
+    CountAfterStop(program, run, wait);
+    return TRUE;
+}
+
+RunResult CPanelApp::RunAdminProgram(const CString& program, StopWait wait) {
+    const StopRunning stopping;
+    WaitOptions options;
+    options.spareFolder = kv::kStateFolderName;
     // A program left at exit is nobody's business any more: the window is gone for good.
-    std::function<void(const ChildEnd&)> whenLeftEnds;
-    if (wait != StopWait::atExit) {
-        whenLeftEnds = [this, post = WindowThreadPoster()](const ChildEnd&) {
-            --g_leftStopsRunning;
+    if (wait == StopWait::inTheDialog) {
+        options.whenLeftEnds = [this, post = WindowThreadPoster()](const RunResult&) {
             post([this] { LeftStopEnded(); });
         };
     }
-    const RunResult run = [&] {
-        // Inside the dialog: what is waited for, and how to stop waiting.
-        const char* slash = std::strrchr(program, '/');
-        CString waiting;
-        waiting.Format("Waiting for %s to shut down the server. Press Esc to stop waiting.",
-                       slash != nullptr ? slash + 1 : program.c_str());
-        const BusyNote band(waiting);
-        return SpawnAndWait(program, {program, "-u", "root", "shutdown"}, std::move(whenLeftEnds));
-    }();
-    notice.reset();
+    const std::vector<CString> argv = {program, "-u", "root", "shutdown"};
+    if (wait == StopWait::atExit) {
+        const ExitWaitWindow window(m_pszAppName, program);
+        return SpawnAndWait(program, argv, std::move(options));
+    }
+    const DialogWaitBand band(program);
+    return SpawnAndWait(program, argv, std::move(options));
+}
+
+void CPanelApp::CountAfterStop(const CString& program, const RunResult& run, StopWait wait) {
     if (run.left) {
         // The program goes on, and the server is asked again when it ends. Whether the server
         // still runs meanwhile is asked of the server itself, except on the way out, where
         // nobody would read it.
-        if (wait != StopWait::atExit) {
-            ++g_leftStopsRunning;
+        if (wait == StopWait::inTheDialog) {
+            m_leftStops.push_back({program, run.left});
             ClearLeaveRequest();  // or the probe's wait would be left at once as well
             m_nServerRunning = ProbedCount();
         }
-        return TRUE;
+        return;
     }
-    if (run.started && run.exited && run.exitStatus == 0) {
+    if (StoppedWell(run)) {
         --m_nServerRunning;
-        return TRUE;
+        return;
     }
     ReportAdminFailure(program, run);
     // The shutdown may have failed or not: ask the server itself.
     m_nServerRunning = ProbedCount();
-    return TRUE;
 }

@@ -1,13 +1,15 @@
 #include "app/UntrustedProgram.h"
 
-#include "platform/ProgramCheck.h"
+#include <cstring>
+
+#include "platform/Isolate.h"
 #include "platform/WinApp.h"
 
 namespace {
 
 // The entry that decided, or "it" when that is the program as named.
 CString Subject(const CString& program, const ProgramTrust& trust) {
-    return trust.entry == program ? CString("it") : trust.entry;
+    return trust.entry == program ? CString("it") : Isolated(trust.entry);
 }
 
 CString Reason(const CString& program, const ProgramTrust& trust) {
@@ -24,9 +26,10 @@ CString Reason(const CString& program, const ProgramTrust& trust) {
             break;
         case ProgramTrust::replaceableFolder:
             reason.Format("other users may replace the files in the folder %s",
-                          trust.entry.c_str());
+                          Isolated(trust.entry).c_str());
             break;
         case ProgramTrust::trusted:
+        case ProgramTrust::unreachable:
             break;
     }
     return reason;
@@ -34,14 +37,24 @@ CString Reason(const CString& program, const ProgramTrust& trust) {
 
 }  // namespace
 
-bool MayRunProgram(const CString& program, const char* kind, const char* action) {
+bool MayRunProgram(const CString& program, const ProgramKind& kind) {
     const ProgramTrust trust = CheckProgram(program);
-    if (trust.verdict == ProgramTrust::trusted) {
+    if (!trust.Refused()) {
         return true;
     }
-    CString message;
-    message.Format("The %s %s was not %s: %s.", kind, program.c_str(), action,
-                   Reason(program, trust).c_str());
-    AfxMessageBox(message);
+    ReportNotStarted(program, kind, trust, 0);
     return false;
+}
+
+void ReportNotStarted(const CString& program, const ProgramKind& kind, const ProgramTrust& trust,
+                      int osError) {
+    CString message;
+    if (trust.Refused()) {
+        message.Format("The %s %s was not %s: %s.", kind.name, Isolated(program).c_str(),
+                       kind.action, Reason(program, trust).c_str());
+    } else {
+        message.Format("The %s %s could not be %s: %s.", kind.name, Isolated(program).c_str(),
+                       kind.action, std::strerror(osError));
+    }
+    AfxMessageBox(message);
 }

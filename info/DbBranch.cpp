@@ -10,13 +10,15 @@
 #include "info/TableText.h"
 #include "info/WaitingCalls.h"
 #include "platform/Command.h"
+#include "platform/Isolate.h"
 #include "ui/PanelDlg.h"
 
 namespace {
 
 void ShowSelectDbError(CPanelDlg& dialog, MYSQL* connection, const char* database) {
     CString when;
-    when.Format("Can't select the %s database", database);
+    // The Part's text as it stands; the name sits in an isolate, as every name from outside.
+    when.Format("Can't select the %s database", Isolated(database).c_str());
     dialog.ShowMySqlError(connection, "AddDbInfoToTree", when, nullptr);
 }
 
@@ -87,7 +89,7 @@ void CPanelDlg::AddTableInfoToTree(MYSQL* connection, const char* table, int lev
         CString when;
         // The blank before "!" and the line break are the known text: the box shows the rest
         // of the report on a line of its own.
-        when.Format("Couldn't execute %s on the server !\n", query.c_str());
+        when.Format("Couldn't execute %s on the server !\n", Isolated(query).c_str());
         ShowMySqlError(connection, "AddTableInfoToTree", when, nullptr);
         return;
     }

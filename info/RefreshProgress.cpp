@@ -1,5 +1,7 @@
 #include "info/RefreshProgress.h"
 
+#include "platform/Isolate.h"
+
 RefreshProgress& CurrentRefresh() {
     static RefreshProgress progress;
     return progress;
@@ -8,14 +10,13 @@ RefreshProgress& CurrentRefresh() {
 CString RefreshProgressText(const RefreshProgress& progress) {
     CString text;
     if (!progress.table.IsEmpty()) {
-        text.Format("Reading table %s in database %s: %llu rows so far. Press Esc to stop.",
-                    progress.table.c_str(), progress.database.c_str(),
+        text.Format("Reading table %s in database %s: %llu rows so far.",
+                    Isolated(progress.table).c_str(), Isolated(progress.database).c_str(),
                     static_cast<unsigned long long>(progress.rows));
     } else if (!progress.database.IsEmpty()) {
-        text.Format("Reading the tables of database %s. Press Esc to stop.",
-                    progress.database.c_str());
+        text.Format("Reading the tables of database %s.", Isolated(progress.database).c_str());
     } else {
-        text = "Reading the server's information. Press Esc to stop.";
+        text = "Reading the server's information.";
     }
     return text;
 }

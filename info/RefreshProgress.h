@@ -15,4 +15,5 @@ struct RefreshProgress {
 
 RefreshProgress& CurrentRefresh();
 
+// What the band says, without how to leave (the band adds that); names in isolates.
 CString RefreshProgressText(const RefreshProgress& progress);

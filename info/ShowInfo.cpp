@@ -43,7 +43,8 @@ void CPanelDlg::OnShowInfo() {
         // Escape, the close box and the end of the session may cut the refresh short.
         BusyScope busy(Leaving::byUserOrEndOfSession);
         CurrentRefresh() = {};
-        const BusyNote note(this, [] { return RefreshProgressText(CurrentRefresh()); });
+        const BusyNote note(
+            this, [] { return RefreshProgressText(CurrentRefresh()); }, "Press Esc to stop.");
         PopulateTree();
         return;
     }

@@ -4,7 +4,9 @@
 // reads, never part of the dialog's controls or their contents, and it goes with the object.
 //
 // The text is asked for when the band shows and then a few times a second, so a command keeps
-// its progress in plain variables and pays nothing per step for the band.
+// its progress in plain variables and pays nothing per step for the band. It is shown as plain
+// text, whatever names from outside it holds. The sentence that says how to leave follows it,
+// except while a box, file dialog or question of ours is open: Escape then answers that.
 #pragma once
 
 #include <functional>
@@ -17,10 +19,9 @@ class CWnd;
 class BusyNote {
 public:
     // Without a window (or one not shown) there is nothing to show.
-    BusyNote(const CWnd* window, std::function<CString()> text);
-    BusyNote(const CWnd* window, const CString& text);
+    BusyNote(const CWnd* window, std::function<CString()> text, CString howToLeave);
     // In the dialog that is open, for code that does not hold it (the application's commands).
-    explicit BusyNote(const CString& text);
+    BusyNote(const CString& text, CString howToLeave);
     ~BusyNote();
     BusyNote(const BusyNote&) = delete;
     BusyNote& operator=(const BusyNote&) = delete;

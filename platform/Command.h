@@ -89,6 +89,8 @@ public:
 
 // While busy, and while any box, file dialog or question of ours is open.
 bool CommandUnderWay();
+// While any box, file dialog or question of ours is open.
+bool BoxOpen();
 
 // Whether a press in `window` (its QWidget, as CWnd::GetSafeHwnd gives it) may run its handler
 // now: not while a command runs that began before the window opened. A window that the running

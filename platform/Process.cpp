@@ -100,14 +100,14 @@ public:
         }
         pointers.push_back(nullptr);
         trust = CheckProgram(program);
+        if (g_betweenCheckAndStart) {
+            g_betweenCheckAndStart();
+        }
         if (trust.verdict == ProgramTrust::unreachable) {
             return trust.osError;
         }
         if (trust.Refused()) {
             return 0;
-        }
-        if (g_betweenCheckAndStart) {
-            g_betweenCheckAndStart();
         }
         return ::posix_spawn(&child, program.c_str(), &m_actions, &m_attributes, pointers.data(),
                              environ);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/Command.h"
 #include "platform/Window.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/WindowHost.h"
@@ -34,11 +35,12 @@ QRect BandArea(QWidget& dialog, QLabel& band) {
 
 struct BusyNote::Band {
     std::function<CString()> text;
+    CString howToLeave;
     QPointer<QLabel> label;
     QString shown;
 
     void Update() {
-        const QString now = ToQt(text());
+        const QString now = ToQt(BoxOpen() ? text() : text() + " " + howToLeave);
         if (label == nullptr || now == shown) {
             return;
         }
@@ -63,9 +65,10 @@ struct BusyNote::Band {
     }
 };
 
-BusyNote::BusyNote(const CWnd* window, std::function<CString()> text)
+BusyNote::BusyNote(const CWnd* window, std::function<CString()> text, CString howToLeave)
     : m_band(std::make_unique<Band>()) {
     m_band->text = std::move(text);
+    m_band->howToLeave = std::move(howToLeave);
     auto* dialog = window != nullptr ? static_cast<QWidget*>(window->m_hWnd) : nullptr;
     if (dialog == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return;
@@ -74,6 +77,7 @@ BusyNote::BusyNote(const CWnd* window, std::function<CString()> text)
     m_band->label = label;
     label->hide();
     label->setObjectName(QStringLiteral("busyNote"));
+    label->setTextFormat(Qt::PlainText);  // names from the server may look like markup
     label->setAccessibleDescription(QStringLiteral("What the running command does"));
     label->setWordWrap(true);
     label->setMargin(4);
@@ -86,11 +90,9 @@ BusyNote::BusyNote(const CWnd* window, std::function<CString()> text)
     QTimer::singleShot(kShowAfterMs, label, [band] { band->Show(); });
 }
 
-BusyNote::BusyNote(const CWnd* window, const CString& text)
-    : BusyNote(window, [text] { return text; }) {}
-
-BusyNote::BusyNote(const CString& text)
-    : BusyNote(WindowHost::Newest() != nullptr ? &WindowHost::Newest()->Dialog() : nullptr, text) {}
+BusyNote::BusyNote(const CString& text, CString howToLeave)
+    : BusyNote(WindowHost::Newest() != nullptr ? &WindowHost::Newest()->Dialog() : nullptr,
+               [text] { return text; }, std::move(howToLeave)) {}
 
 BusyNote::~BusyNote() {
     delete m_band->label;

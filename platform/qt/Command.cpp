@@ -324,7 +324,11 @@ BoxScope::~BoxScope() {
 }
 
 bool CommandUnderWay() {
-    return IsBusy() || State().boxes > 0;
+    return IsBusy() || BoxOpen();
+}
+
+bool BoxOpen() {
+    return State().boxes > 0;
 }
 
 bool MayStartCommand(const void* window) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EnvironmentKept.h"
 #include "IdleHook.h"
 #include "ProcessTable.h"
 #include "ScratchFiles.h"
@@ -70,64 +71,110 @@ TEST_F(SignalsRestored, TheProgramsSignalsKeepChildEndsAndSurviveAClosedPipe) {
     close(fds[1]);
 }
 
-// A waited-for child writes into a file of its own: what it wrote to either stream is handed
-// back, and no stream of its is a pipe.
-TEST_F(SignalsRestored, AWaitedChildsOutputIsAFileReadWhenItEnds) {
+// A waited-for child's error output goes into a file of its own, handed back when it ends;
+// its output goes nowhere, so that a banner on it never passes for a reason. No stream of it
+// is a pipe.
+TEST_F(SignalsRestored, AWaitedChildsErrorOutputIsAFileReadWhenItEnds) {
     const RunResult run = SpawnAndWait(
         "/bin/sh", {"/bin/sh", "-c",
-                    "echo out; echo err >&2; readlink /proc/self/fd/1 /proc/self/fd/2 >&2; "
-                    "exit 4"});
+                    "echo out; echo err >&2; shell=$$; "
+                    "(readlink /proc/$shell/fd/1 /proc/$shell/fd/2) >&2; exit 4"});
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitStatus, 4);
-    EXPECT_EQ(run.errorOutput.substr(0, 8), "out\nerr\n");
+    EXPECT_EQ(run.errorOutput.substr(0, 14), "err\n/dev/null\n") << run.errorOutput;
+    EXPECT_EQ(run.errorOutput.find("out"), std::string::npos) << run.errorOutput;
     EXPECT_EQ(run.errorOutput.find("pipe:"), std::string::npos) << run.errorOutput;
     EXPECT_NE(run.errorOutput.find("(deleted)"), std::string::npos)
         << "the file should have no name: " << run.errorOutput;
 }
 
-// No folder for the file: the program runs all the same, and what it wrote is lost.
-TEST_F(SignalsRestored, WithoutATemporaryFolderTheChildStillRuns) {
-    const char* before = std::getenv("TMPDIR");
-    const std::string saved = before != nullptr ? before : "";
-    setenv("TMPDIR", (m_folder / "missing").c_str(), 1);
-    const RunResult run = SpawnAndWait("/bin/sh", {"/bin/sh", "-c", "echo lost >&2; exit 5"});
-    if (before != nullptr) {
-        setenv("TMPDIR", saved.c_str(), 1);
-    } else {
-        unsetenv("TMPDIR");
+// The temporary folder cannot take the file: it is kept in our private state folder instead,
+// and only when that cannot be had either is what the child wrote lost. It runs either way.
+TEST_F(SignalsRestored, WithoutAUsableTemporaryFolderTheErrorOutputIsKeptInOurStateFolder) {
+    const kvtest::EnvironmentKept environment({"TMPDIR", "XDG_STATE_HOME"});
+    kvtest::ScratchFolder full("kv-full-tmp");
+    const bool haveFull = full.MountTmpfs(4096);
+    if (haveFull) {
+        kvtest::WriteFile(full / "filler", std::string(4096, 'x'));
     }
-    EXPECT_TRUE(run.started);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.exitStatus, 5);
-    EXPECT_EQ(run.errorOutput, "");
+    kvtest::WriteFile(m_folder / "a-file", "");
+    const std::string state = m_folder / "state";
+    const struct {
+        const char* name;
+        std::string temporary;
+        const char* spare;  // the state folder's name, or none
+        std::string keptIn;  // where the file lies, as /proc names it; empty: lost
+    } cases[] = {
+        {"a usable temporary folder", m_folder.Path(), "kv", m_folder.Path() + "/"},
+        {"a missing temporary folder", m_folder / "missing", "kv", state + "/kv/"},
+        {"a file as temporary folder", m_folder / "a-file", "kv", state + "/kv/"},
+        {"a full temporary folder", full.Path(), "kv", state + "/kv/"},
+        {"no spare folder", m_folder / "missing", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.temporary == full.Path() && !haveFull) {
+            ADD_FAILURE() << "no tmpfs to fill: " << full.MountError();
+            continue;
+        }
+        setenv("TMPDIR", c.temporary.c_str(), 1);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        WaitOptions options;
+        options.spareFolder = c.spare;
+        const RunResult run = SpawnAndWait(
+            "/bin/sh", {"/bin/sh", "-c", "echo kept >&2; readlink /proc/self/fd/2 >&2; exit 5"},
+            options);
+        EXPECT_TRUE(run.started);
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.exitStatus, 5);
+        if (c.keptIn.empty()) {
+            EXPECT_EQ(run.errorOutput, "");
+            continue;
+        }
+        EXPECT_EQ(run.errorOutput.substr(0, 5), "kept\n");
+        EXPECT_EQ(run.errorOutput.substr(5, c.keptIn.size()), c.keptIn) << run.errorOutput;
+        EXPECT_NE(run.errorOutput.find("(deleted)"), std::string::npos) << run.errorOutput;
+    }
 }
 
 // The user stops waiting; the child writes on after our side of everything is closed, ends
-// well, and its end is handed to the caller.
+// well, and how it ended (its error output's start included) is handed to the caller and kept
+// for a later look.
 TEST_F(SignalsRestored, AChildWhoseWaitWasLeftWritesOnAndItsEndIsTold) {
     const std::string started = m_folder / "started";
     const std::string go = m_folder / "go";
     const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
-    std::promise<ChildEnd> ended;
+    std::promise<RunResult> ended;
     auto reported = ended.get_future();
     std::optional<kvtest::IdleHook> hook(std::in_place);
     hook->LeaveAt(2);
     const std::string script = "touch '" + started + "'; while [ ! -e '" + go +
                                "' ]; do sleep 0.01; done; "
-                               "head -c 1000000 /dev/zero; head -c 1000000 /dev/zero >&2";
-    const RunResult run = SpawnAndWait("/bin/sh", {"/bin/sh", "-c", script},
-                                       [&ended](const ChildEnd& end) { ended.set_value(end); });
+                               "head -c 1000000 /dev/zero; echo why >&2; "
+                               "head -c 1000000 /dev/zero >&2";
+    WaitOptions options;
+    options.whenLeftEnds = [&ended](const RunResult& end) { ended.set_value(end); };
+    RunResult run = SpawnAndWait("/bin/sh", {"/bin/sh", "-c", script}, std::move(options));
     hook.reset();  // and with it the leave request
     ASSERT_TRUE(run.started);
     ASSERT_TRUE(run.left);
+    EXPECT_FALSE(run.left->Outcome()) << "an outcome while the child still runs";
     ASSERT_TRUE(kvtest::WaitForFile(started));
     kvtest::WriteFile(go, "");
 
     ASSERT_EQ(reported.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    const ChildEnd end = reported.get();
-    EXPECT_TRUE(end.exited) << "ended by signal " << end.status;
-    EXPECT_EQ(end.status, 0);
+    const RunResult end = reported.get();
+    EXPECT_TRUE(end.exited) << "ended by signal " << end.exitStatus;
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.errorOutput.size(), 4096u);
+    EXPECT_EQ(end.errorOutput.substr(0, 4), "why\n");
+    const std::optional<RunResult> kept = run.left->Outcome();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->exitStatus, 0);
+    EXPECT_EQ(kept->errorOutput, end.errorOutput);
+    EXPECT_TRUE(run.left->WaitUntilEnded()) << "a wait on a child that has ended returns at once";
+    run.left.reset();
     EXPECT_TRUE(
         kvtest::PollUntil([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
                           std::chrono::seconds(10)))

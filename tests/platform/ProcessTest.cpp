@@ -1,7 +1,11 @@
 #include "platform/Process.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,7 +29,9 @@
 #include "CaseNames.h"
 #include "IdleHook.h"
 #include "ProcessTable.h"
+#include "ScratchFiles.h"
 #include "ScratchFolder.h"
+#include "Starters.h"
 
 namespace fs = std::filesystem;
 
@@ -77,29 +84,6 @@ bool WaitForFile(const fs::path& path) {
     return kvtest::WaitForFile(path, std::chrono::seconds(30));
 }
 
-struct Starter {
-    const char* name;
-    // Starts the program and returns osError (0 when it started), waiting when the way of
-    // starting waits.
-    std::function<int(const CString&, const std::vector<CString>&)> start;
-    bool detached;
-};
-
-const Starter kStarters[] = {
-    {"Detached",
-     [](const CString& program, const std::vector<CString>& argv) {
-         const SpawnResult result = SpawnDetached(program, argv);
-         return result.started ? 0 : result.osError;
-     },
-     true},
-    {"AndWait",
-     [](const CString& program, const std::vector<CString>& argv) {
-         const RunResult result = SpawnAndWait(program, argv);
-         return result.started ? 0 : result.osError;
-     },
-     false},
-};
-
 class TempFolder : public testing::Test {
 protected:
     void TearDown() override { unsetenv("KV_RECORD_FILE"); }
@@ -128,7 +112,7 @@ TEST_P(StartTest, ChildGetsArgumentsUnchangedInItsOwnSessionWithNothingInherited
                                                 "*",
                                                 "line\nbreak"};
     const std::vector<CString> argv(arguments.begin(), arguments.end());
-    EXPECT_EQ(GetParam().start(KV_TOOL_argv_recorder, argv), 0);
+    EXPECT_TRUE(GetParam().start(KV_TOOL_argv_recorder, argv).started);
     close(stray);
     close(strayPipe[0]);
     close(strayPipe[1]);
@@ -161,7 +145,9 @@ TEST_P(StartTest, ProgramThatCannotRunIsReportedWithTheSystemsReason) {
     const std::size_t before = kvtest::OpenDescriptorCount();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(GetParam().start(c.path, {c.path}), c.error);
+        const Started start = GetParam().start(c.path, {c.path});
+        EXPECT_FALSE(start.started);
+        EXPECT_EQ(start.osError, c.error);
     }
     EXPECT_EQ(kvtest::OpenDescriptorCount(), before) << "a failed start must not leak descriptors";
     EXPECT_TRUE(kvtest::ChildStates().empty()) << "a failed start must leave no child behind";
@@ -213,31 +199,90 @@ TEST(SpawnAndWaitTest, StatusSurvivesAnIgnoredChildSignal) {
     EXPECT_EQ(after.sa_handler, SIG_IGN) << "our caller's choice is put back";
 }
 
+// A child that runs until `go` exists, then writes more to its error output than a pipe holds
+// and leaves `finished`: its end comes only when the test lets it.
+std::vector<CString> HeldChild(const fs::path& go, const fs::path& finished) {
+    return {"/bin/sh", "-c",
+            "while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done; "
+            "head -c 1048576 /dev/zero >&2 && touch '" + finished.string() + "'"};
+}
+
 // The user stops waiting while the child still runs: it is neither killed nor left blocked on
 // a pipe nobody reads, and once it ends it is collected and its descriptors are closed.
 TEST_F(TempFolder, ALeftWaitLetsTheChildEndOnItsOwnAndCollectsIt) {
+    const fs::path go = m_folder / "go";
     const fs::path finished = m_folder / "finished";
     const std::size_t descriptorsBefore = kvtest::OpenDescriptorCount();
     RunResult result;
     {
         kvtest::IdleHook hook;
         hook.LeaveAt(3);
-        result = SpawnAndWait(KV_TOOL_child_behaviour,
-                              {KV_TOOL_child_behaviour, "late", "500", finished.c_str()});
+        result = SpawnAndWait("/bin/sh", HeldChild(go, finished));
     }
 
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.left);
-    EXPECT_FALSE(fs::exists(finished)) << "the wait was not left before the child ended";
+    kvtest::WriteFile(go, "");
     // It writes more than a pipe holds after the wait was left, and only then finishes.
     EXPECT_TRUE(WaitForFile(finished)) << "the child was blocked or killed by its error output";
     EXPECT_TRUE(
         kvtest::PollUntil([] { return kvtest::ChildStates().empty(); }, std::chrono::seconds(10)))
         << "the child was not collected";
+    ASSERT_TRUE(result.left);
+    EXPECT_TRUE(result.left->WaitUntilEnded());
+    const std::optional<RunResult> outcome = result.left->Outcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->exited);
+    EXPECT_EQ(outcome->exitStatus, 0);
+    // What is left of it is the caller's handle, which goes with its last holder.
+    result.left.reset();
     EXPECT_TRUE(
         kvtest::PollUntil([&] { return kvtest::OpenDescriptorCount() == descriptorsBefore; },
                           std::chrono::seconds(10)))
         << kvtest::OpenDescriptorCount() - descriptorsBefore << " descriptors are left open";
+}
+
+// As a kernel before 5.3, or a sandbox that refuses it, would: pidfd_open fails with ENOSYS
+// in this process and its children from now on.
+bool DenyPidfdOpen() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0 &&
+           syscall(SYS_pidfd_open, getpid(), 0) < 0 && errno == ENOSYS;
+}
+
+// Without pidfd_open the wait for a child keeps its way out: it is left at once, and the
+// child is still collected when it ends. In a process of its own, which the filter is for.
+TEST_F(TempFolder, WithoutPidfdsTheWaitCanStillBeLeft) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path go = m_folder / "go";
+    const fs::path finished = m_folder / "finished";
+    EXPECT_EXIT(
+        {
+            if (!DenyPidfdOpen()) {
+                std::_Exit(2);
+            }
+            RunResult result;
+            {
+                kvtest::IdleHook hook;
+                hook.LeaveAt(3);
+                result = SpawnAndWait("/bin/sh", HeldChild(go, finished));
+            }
+            if (!result.left) {
+                std::_Exit(3);
+            }
+            kvtest::WriteFile(go, "");
+            const bool collected = result.left->WaitUntilEnded() && result.left->Outcome() &&
+                                   result.left->Outcome()->exited && fs::exists(finished);
+            std::_Exit(collected ? 0 : 4);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(SpawnDetachedTest, HandsHowTheChildEndedToItsCollectingThread) {

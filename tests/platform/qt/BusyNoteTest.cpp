@@ -8,14 +8,22 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <functional>
 #include <optional>
 
 #include "LayerTestDialog.h"
 #include "platform/BusyNote.h"
+#include "platform/Command.h"
 
 namespace {
 
+constexpr const char* kWhat = "Waiting for mysqladmin.";
+constexpr const char* kHowToLeave = "Press Esc to stop waiting.";
 constexpr const char* kText = "Waiting for mysqladmin. Press Esc to stop waiting.";
+
+std::function<CString()> Fixed(const char* text) {
+    return [text] { return CString(text); };
+}
 
 QLabel* Band(QWidget* window) {
     return window->findChild<QLabel*>(QStringLiteral("busyNote"));
@@ -44,11 +52,12 @@ protected:
 
 TEST_F(BusyNoteTest, ALongCommandShowsItsTextOverTheTreeAsAnAccessibleLabelUntilItEnds) {
     {
-        const BusyNote note(&dialog, kText);
+        const BusyNote note(&dialog, Fixed(kWhat), kHowToLeave);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Band(window) && Band(window)->isVisible(); }))
             << "the band never showed";
         QLabel* band = Band(window);
         EXPECT_EQ(band->text(), kText);
+        EXPECT_EQ(band->textFormat(), Qt::PlainText);
         QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(band);
         ASSERT_NE(readable, nullptr);
         EXPECT_EQ(readable->role(), QAccessible::StaticText);
@@ -67,7 +76,7 @@ TEST_F(BusyNoteTest, ALongCommandShowsItsTextOverTheTreeAsAnAccessibleLabelUntil
 TEST_F(BusyNoteTest, ACommandShorterThanTheDelayShowsNothing) {
     bool shown = false;
     {
-        const BusyNote note(&dialog, kText);
+        const BusyNote note(&dialog, Fixed(kWhat), kHowToLeave);
         QLabel* band = Band(window);
         ASSERT_NE(band, nullptr);
         HandlePendingEvents();
@@ -80,11 +89,14 @@ TEST_F(BusyNoteTest, ACommandShorterThanTheDelayShowsNothing) {
 
 TEST_F(BusyNoteTest, TheTextFollowsWhatTheCommandReports) {
     int step = 0;
-    const BusyNote note(&dialog, [&step] {
-        CString text;
-        text.Format("Step %d. Press Esc to stop.", step);
-        return text;
-    });
+    const BusyNote note(
+        &dialog,
+        [&step] {
+            CString text;
+            text.Format("Step %d.", step);
+            return text;
+        },
+        "Press Esc to stop.");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Band(window) && Band(window)->isVisible(); }));
     EXPECT_EQ(Band(window)->text(), "Step 0. Press Esc to stop.");
     step = 7;
@@ -94,8 +106,25 @@ TEST_F(BusyNoteTest, TheTextFollowsWhatTheCommandReports) {
               "Step 7. Press Esc to stop.");
 }
 
+// While a box of the command's own is open, nothing is read and Escape answers the box: the
+// band says what the command was doing, and nothing about Escape until the box has closed.
+TEST_F(BusyNoteTest, SaysNothingAboutEscapeWhileABoxOfOursIsOpen) {
+    const BusyNote note(&dialog, Fixed(kWhat), kHowToLeave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Band(window) && Band(window)->isVisible(); }));
+    QLabel* band = Band(window);
+    EXPECT_EQ(band->text(), kText);
+    {
+        const BoxScope box;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return band->text() == kWhat; }))
+            << band->text().toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(band)->text(QAccessible::Name), kWhat);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return band->text() == kText; }))
+        << band->text().toStdString();
+}
+
 TEST_F(BusyNoteTest, NoWindowNoBand) {
-    const BusyNote note(nullptr, kText);
+    const BusyNote note(nullptr, Fixed(kWhat), kHowToLeave);
     HandlePendingEvents();
     EXPECT_TRUE(window->findChildren<QLabel*>(QStringLiteral("busyNote")).isEmpty());
 }
