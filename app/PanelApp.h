@@ -37,29 +37,32 @@ public:
     // that comes outside Start and Stop (a start that failed, the end of a program whose wait
     // was left), so that the edit boxes keep what the user typed.
     std::function<void()> m_updateStatusLine;
+    // Stops whose wait the user left in the dialog: their programs run on, their stops
+    // confirmed, and what the exit does depends on them. The thread that collects a program
+    // keeps its state (running, or how it ended), so its end and a probe of ours may come in
+    // either order.
+    struct LeftStop {
+        unsigned serial;  // which stop the collecting thread's news is about
+        CString program;
+        std::shared_ptr<const LeftChild> child;  // null once it has ended and been measured
+    };
+    std::vector<LeftStop> m_leftStops;
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    // A stop whose wait the user left in the dialog: its program runs on, its stop confirmed.
-    // The thread that collects the program keeps its state (running, or how it ended), so its
-    // end and a probe of ours may come in either order.
-    struct LeftStop {
-        CString program;
-        std::shared_ptr<const LeftChild> child;
-    };
-
     // From the thread that collected the server program, on the window's thread.
     void ServerProgramEnded(const CString& program, const ChildEnd& end, const CString& lastLines);
     // The administration program's run, waited for where the user sees it.
     RunResult RunAdminProgram(const CString& program, StopWait wait);
     void CountAfterStop(const CString& program, const RunResult& run, StopWait wait);
     // From the thread that collected an administration program whose wait was left.
-    void LeftStopEnded();
+    void LeftStopEnded(unsigned serial);
+    bool IsLeftStop(unsigned serial) const;
     bool SettleLeftStops();
     void UpdateStatusLine();
 
-    std::vector<LeftStop> m_leftStops;
+    unsigned m_stopsStarted = 0;
 };
 
 extern CPanelApp theApp;

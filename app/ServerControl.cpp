@@ -155,8 +155,9 @@ RunResult CPanelApp::RunAdminProgram(const CString& program, StopWait wait) {
     options.spareFolder = kv::kStateFolderName;
     // A program left at exit is nobody's business any more: the window is gone for good.
     if (wait == StopWait::inTheDialog) {
-        options.whenLeftEnds = [this, post = WindowThreadPoster()](const RunResult&) {
-            post([this] { LeftStopEnded(); });
+        options.whenLeftEnds = [this, serial = ++m_stopsStarted,
+                                post = WindowThreadPoster()](const RunResult&) {
+            post([this, serial] { LeftStopEnded(serial); });
         };
     }
     const std::vector<CString> argv = {program, "-u", "root", "shutdown"};
@@ -174,7 +175,7 @@ void CPanelApp::CountAfterStop(const CString& program, const RunResult& run, Sto
         // still runs meanwhile is asked of the server itself, except on the way out, where
         // nobody would read it.
         if (wait == StopWait::inTheDialog) {
-            m_leftStops.push_back({program, run.left});
+            m_leftStops.push_back({m_stopsStarted, program, run.left});
             ClearLeaveRequest();  // or the probe's wait would be left at once as well
             m_nServerRunning = ProbedCount();
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "InIsolate.h"
 #include "OtherUser.h"
 #include "PanelDialogFixture.h"
 #include "ProcessTable.h"
@@ -40,7 +41,7 @@ protected:
     }
     std::string Refusal(const std::string& kind, const std::string& program,
                         const std::string& action) const {
-        return "The " + kind + " " + program + " was not " + action +
+        return "The " + kind + " " + kvtest::InIsolate(program) + " was not " + action +
                ": it belongs to another user, in a folder that every user may write.";
     }
 

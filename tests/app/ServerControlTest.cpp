@@ -20,6 +20,7 @@
 
 #include "AppTest.h"
 #include "ClientSocket.h"
+#include "InIsolate.h"
 #include "PendingEvents.h"
 #include "ProcessTable.h"
 #include "RecordedBoxes.h"
@@ -287,8 +288,9 @@ TEST_F(ServerControl, AServerProgramThatEndsIsReportedOnlyWhenItFailed) {
             EXPECT_TRUE(m_boxes.Boxes().empty());
         } else {
             EXPECT_EQ(m_boxes.Texts(),
-                      std::vector<std::string>{"The server program " +
-                                               theApp.m_strServerPath.str() + " " + c.told});
+                      std::vector<std::string>{
+                          "The server program " + kvtest::InIsolate(theApp.m_strServerPath.str()) +
+                          " " + c.told});
         }
         EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
     }
@@ -402,7 +404,8 @@ TEST_F(ServerControl, AtExitTheWaitShowsAWindowAndCanBeStopped) {
         EXPECT_EQ(m_boxes.Texts(),
                   std::vector<std::string>{"Press OK to shutdown the MySQL server."});
         EXPECT_EQ(shown, "app_tests is waiting for the administration program " +
-                             theApp.m_strAdminPath.str() + " to shut down the MySQL server.");
+                             kvtest::InIsolate(theApp.m_strAdminPath.str()) +
+                             " to shut down the MySQL server.");
         if (!kvtest::WaitForFile(pidFile)) {
             ADD_FAILURE() << "the administration program did not run";
             continue;
@@ -438,9 +441,9 @@ TEST_F(ServerControl, TheStopsWaitSaysInTheDialogWhatItWaitsForAndHowToLeave) {
     reader.stop();
     kill(kvtest::ReadPidFile(pidFile), SIGKILL);
 
-    EXPECT_EQ(band, QStringList{QStringLiteral(
-                        "Waiting for hanging-admin to shut down the server. Press Esc to stop "
-                        "waiting.")});
+    EXPECT_EQ(band, QStringList{QString::fromUtf8(
+                        "Waiting for \u2068hanging-admin\u2069 to shut down the server. Press Esc "
+                        "to stop waiting.")});
     EXPECT_TRUE(kvtest::ReadableTexts(window, QStringLiteral("Esc")).isEmpty())
         << "the band outlived the wait";
 }

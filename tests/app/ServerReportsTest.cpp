@@ -1,18 +1,27 @@
 // News that comes outside Start and Stop: a start that failed says why, with the last lines
 // the server program wrote into its own file, and a stop whose wait was left measures the
 // server again when its program ends. Either sets the status line alone: the edit boxes keep
-// what the user typed. A stop whose wait was left is not run a second time at exit.
+// what the user typed. A stop whose wait was left is not run a second time at exit, and decides
+// what the exit asks.
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "InIsolate.h"
 #include "PanelDialogFixture.h"
 #include "ProcessTable.h"
+#include "Poll.h"
 #include "ScratchFiles.h"
 #include "ServerWrappers.h"
 #include "TestServer.h"
@@ -78,6 +87,11 @@ TEST_F(ServerReports, AFailedStartEndsWithTheLastLinesTheProgramWrote) {
          "[ERROR] red reversed"},
         {"a long line shows its end", "echo " + longLine + "END\nexit 1\n", 1,
          "..." + std::string(294, 'y') + "END"},
+        {"a last line beyond what is read shows its end",
+         "printf '%05000d' 0 | tr 0 y\necho END\nexit 1\n", 1,
+         "..." + std::string(294, 'y') + "END"},
+        {"line separators left out", "printf 'one\\342\\200\\250two\\342\\200\\251three\\n'\nexit 1\n",
+         1, "onetwothree"},
         {"nothing written", "exit 1\n", 1, ""},
     };
     for (const auto& c : cases) {
@@ -87,7 +101,8 @@ TEST_F(ServerReports, AFailedStartEndsWithTheLastLinesTheProgramWrote) {
         theApp.m_strServerPath = kvtest::WriteScript(m_folder / "mysqld", c.body);
         theApp.StartServer();
         WaitForBoxes(1);
-        std::string expected = "The server program " + theApp.m_strServerPath.str() +
+        std::string expected = "The server program " +
+                               kvtest::InIsolate(theApp.m_strServerPath.str()) +
                                " ended with exit status " + std::to_string(c.exitStatus) + ".";
         if (!c.shown.empty()) {
             expected += "\n\n" + c.shown;
@@ -101,6 +116,9 @@ TEST_F(ServerReports, TheServerOutputFileIsPrivateAndMadeAnewAtEachStart) {
     const std::string victim = m_folder / "victim";
     kvtest::WriteFile(victim, "kept\n");
     fs::create_directories(fs::path(OutputFile()).parent_path());
+    for (const char* folder : {"state", "state/korvander"}) {
+        fs::permissions(m_folder / folder, fs::perms::owner_all);  // private, or it is not used
+    }
     fs::create_symlink(victim, OutputFile());
     for (const char* said : {"first", "second"}) {
         SCOPED_TRACE(said);
@@ -131,8 +149,9 @@ TEST_F(ServerReports, AFailedStartsReportKeepsTheTypedPaths) {
     Type(IDC_ADMIN_PATH, "/typed/admin");
     Go(m_serverProgram);
     WaitForBoxes(1);
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The server program " + m_serverProgram +
-                                                        " ended with exit status 1.\n\nno luck"});
+    EXPECT_EQ(m_boxes.Texts(),
+              std::vector<std::string>{"The server program " + kvtest::InIsolate(m_serverProgram) +
+                                       " ended with exit status 1.\n\nno luck"});
     EXPECT_EQ(StatusLine(), "The MySql Server is not running");
     EXPECT_EQ(Shown(IDC_SERVER_PATH), "/typed/but/not/saved");
     EXPECT_EQ(Shown(IDC_ADMIN_PATH), "/typed/admin");
@@ -163,51 +182,153 @@ TEST_F(ServerReports, AFailureDuringACancelledStopQuestionIsToldAfterIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 2; }, 30000));
     EXPECT_EQ(asked,
               (std::vector<std::string>{"Press OK to shutdown the MySQL server.",
-                                        "The server program " + theApp.m_strServerPath.str() +
+                                        "The server program " +
+                                            kvtest::InIsolate(theApp.m_strServerPath.str()) +
                                             " ended with exit status 3."}));
     EXPECT_TRUE(Runs(m_adminProgram).empty());
     EXPECT_EQ(theApp.m_nServerRunning, 0);
 }
 
-// Escape during the stop's wait: the administration program runs on. The exit then neither
-// asks again nor runs it a second time; when the program has shut the server down, the status
-// line says so, and the typed paths stay.
-TEST_F(ServerReports, AStopWhoseWaitWasLeftIsMeasuredWhenItEndsAndNotRepeatedAtExit) {
+// When the held program of a left stop ends, relative to the close.
+enum class LeftEnd {
+    measuredBeforeTheClose,  // the dialog has measured the server after it
+    unmeasuredBeforeTheClose,  // collected, but its news not yet handled by the window
+    duringTheExitsWait,
+    afterStopWaiting,  // the user leaves the exit's wait too
+};
+
+// Escape during the stop's wait: the administration program runs on, its stop confirmed. The
+// exit never runs it a second time. Whatever the order of the program's end, the window's news
+// of it and the close, the exit waits for a program still running in its own window, reports
+// its failure as a failed stop, and asks its question only when the server, measured again,
+// still runs. When the program ends in the dialog, the status line follows and the typed paths
+// stay.
+TEST_F(ServerReports, ALeftStopDecidesWhatTheExitDoesWhateverTheOrder) {
     kvtest::TestServer server;
     server.PointClientHere();
     const kvtest::ServerWrappers wrappers = kvtest::WriteServerWrappers(server, m_folder / "bin");
-    const std::string admin =
-        WriteWaiting("slow-admin", "echo \"$0\" >> '" + m_folder / "admin.log" + "'\nexec '" +
-                                       wrappers.adminProgram + "' \"$@\"\n");
-    server.Start();
-    WriteSettings(wrappers.serverProgram, admin);
-    Open();
-    ASSERT_EQ(StatusLine(), "The MySql Server is running");
-
-    QDialog* window = DialogTestAccess::Window(*m_dialog);
-    QTimer escape;
-    QObject::connect(&escape, &QTimer::timeout, [&] {
-        if (fs::exists(admin + ".started")) {
-            escape.stop();
-            QTest::keyClick(window, Qt::Key_Escape);
+    const std::string refusal = "mysqladmin: connect to server at 'localhost' failed";
+    const struct {
+        const char* name;
+        bool fails;
+        LeftEnd end;
+        bool asked;  // the exit's question, answered with Cancel
+    } cases[] = {
+        {"ends well, measured in the dialog", false, LeftEnd::measuredBeforeTheClose, false},
+        {"ends well, its news not yet handled", false, LeftEnd::unmeasuredBeforeTheClose, false},
+        {"fails, measured in the dialog", true, LeftEnd::measuredBeforeTheClose, true},
+        {"ends well while the exit waits", false, LeftEnd::duringTheExitsWait, false},
+        {"fails while the exit waits", true, LeftEnd::duringTheExitsWait, true},
+        {"the exit's wait is left too", false, LeftEnd::afterStopWaiting, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        const std::string name = std::string(c.fails ? "failing" : "slow") + "-admin";
+        const std::string admin = m_folder / name;
+        for (const char* mark : {".started", ".go", ".pid"}) {
+            fs::remove(admin + mark);
         }
-    });
-    escape.start(10);
-    m_boxes.Answer(IDOK);
-    Click(IDC_STOP_SERVER);
-    EXPECT_EQ(StatusLine(), "The MySql Server is running") << "measured while it still answers";
-    Type(IDC_SERVER_PATH, "/typed/server");
+        WriteWaiting(name, "echo $$ > '" + admin + ".pid.new'\nmv '" + admin + ".pid.new' '" +
+                               admin + ".pid'\necho \"$0\" >> '" + admin + ".log'\n" +
+                               (c.fails ? "echo \"" + refusal + "\" >&2\nexit 1\n"
+                                        : "exec '" + wrappers.adminProgram + "' \"$@\"\n"));
+        fs::remove(admin + ".log");
+        server.Start();
+        WriteSettings(wrappers.serverProgram, admin);
+        Open();
+        ASSERT_EQ(StatusLine(), "The MySql Server is running");
+        int measured = 0;
+        const std::function<void()> statusLine = theApp.m_updateStatusLine;
+        theApp.m_updateStatusLine = [&] {
+            ++measured;
+            statusLine();
+        };
 
-    EXPECT_EQ(theApp.ExitInstance(), 0);
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Press OK to shutdown the MySQL server."});
+        QDialog* window = DialogTestAccess::Window(*m_dialog);
+        QTimer escape;
+        QObject::connect(&escape, &QTimer::timeout, [&] {
+            if (fs::exists(admin + ".started")) {
+                escape.stop();
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        escape.start(10);
+        m_boxes.Answer(IDOK);
+        Click(IDC_STOP_SERVER);
+        EXPECT_EQ(StatusLine(), "The MySql Server is running") << "measured while it answers";
+        Type(IDC_SERVER_PATH, "/typed/server");
 
-    Go(admin);
-    EXPECT_TRUE(server.WaitUntilGone()) << "the program whose wait was left did not stop it";
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return StatusLine() == "The MySql Server is not running"; }, 30000));
-    EXPECT_EQ(theApp.m_nServerRunning, 0);
-    EXPECT_EQ(Shown(IDC_SERVER_PATH), "/typed/server");
-    EXPECT_EQ(kvtest::ReadLines(m_folder / "admin.log"), std::vector<std::string>{admin});
+        if (c.end == LeftEnd::measuredBeforeTheClose) {
+            Go(admin);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return measured == 1; }, 30000));
+            EXPECT_EQ(StatusLine(), c.fails ? "The MySql Server is running"
+                                            : "The MySql Server is not running");
+            EXPECT_EQ(Shown(IDC_SERVER_PATH), "/typed/server");
+        } else if (c.end == LeftEnd::unmeasuredBeforeTheClose) {
+            Go(admin);
+            ASSERT_TRUE(kvtest::WaitForFile(admin + ".pid"));
+            const std::string process =
+                "/proc/" + std::to_string(kvtest::ReadPidFile(admin + ".pid"));
+            // Polled without handling the window's events, so that its news waits.
+            EXPECT_TRUE(kvtest::PollUntil([&] { return !fs::exists(process); },
+                                          std::chrono::seconds(60)))
+                << "the program was not collected";
+            EXPECT_EQ(measured, 0);
+            EXPECT_EQ(theApp.m_nServerRunning, 1) << "the counter is not the stale one";
+        }
+        m_dialog.reset();  // the dialog has ended; the exit follows
+
+        // The exit's own window, once it shows, lets the program go or is left.
+        bool windowShown = false;
+        std::function<void()> look = [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* notice = qobject_cast<QDialog*>(top);
+                if (notice != nullptr && notice->isVisible()) {
+                    windowShown = true;
+                    if (c.end == LeftEnd::afterStopWaiting) {
+                        QTest::mouseClick(notice->findChild<QPushButton*>(), Qt::LeftButton);
+                    } else {
+                        Go(admin);
+                    }
+                    return;
+                }
+            }
+            QTimer::singleShot(20, qApp, look);
+        };
+        const bool exitWaits =
+            c.end == LeftEnd::duringTheExitsWait || c.end == LeftEnd::afterStopWaiting;
+        if (exitWaits) {
+            QTimer::singleShot(20, qApp, look);
+        }
+        const bool failureShown = c.fails && c.end == LeftEnd::duringTheExitsWait;
+        if (failureShown) {
+            m_boxes.Answer(IDOK);
+        }
+        if (c.asked) {
+            m_boxes.Answer(IDCANCEL);
+        }
+        EXPECT_EQ(theApp.ExitInstance(), 0);
+        EXPECT_EQ(windowShown, exitWaits);
+
+        std::vector<std::string> boxes;
+        if (failureShown) {
+            boxes.push_back("The administration program " + kvtest::InIsolate(admin) +
+                            " failed with exit status 1.\n\n" + refusal);
+        }
+        if (c.asked) {
+            boxes.emplace_back("Press OK to shutdown the MySQL server.");
+        }
+        boxes.insert(boxes.begin(), "Press OK to shutdown the MySQL server.");  // Stop Server's
+        EXPECT_EQ(m_boxes.Texts(), boxes);
+        if (c.end == LeftEnd::afterStopWaiting) {
+            Go(admin);
+        }
+        EXPECT_EQ(server.WaitUntilGone(std::chrono::seconds(c.fails ? 0 : 60)), !c.fails);
+        EXPECT_EQ(kvtest::ReadLines(admin + ".log"), std::vector<std::string>{admin})
+            << "the administration program ran a second time";
+        server.Stop();
+    }
 }
 
 }  // namespace
