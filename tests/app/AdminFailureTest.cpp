@@ -57,12 +57,52 @@ TEST(FirstErrorLines, SkipsLeadingBlankLinesAndLeavesOutWhatATerminalWouldActOn)
          "c\xc2\xa0\n",
          "a31mbc\xc2\xa0"},
         {"bidirectional overrides and isolates",
-         "x\xe2\x80\xaey\xe2\x80\xaaz\xe2\x81\xa6w\xe2\x81\xa9v\xe2\x80\xa9u\n",
-         "xyzwv\xe2\x80\xa9u"},
+         "x\xe2\x80\xaey\xe2\x80\xaaz\xe2\x81\xa6w\xe2\x81\xa9v\n", "xyzwv"},
+        // They would add lines or paragraphs the program never wrote.
+        {"line and paragraph separators",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xa9"
+         "c\n",
+         "abc"},
+        {"their neighbours kept",
+         "a\xe2\x80\xa7"
+         "b\xe2\x80\xaf"
+         "c\n",
+         "a\xe2\x80\xa7"
+         "b\xe2\x80\xaf"
+         "c"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_STREQ(FirstErrorLines(c.errorOutput, 5), c.shown);
+    }
+}
+
+// The end of what the server program wrote: when only its end was read, the first line may
+// be the end of a longer one, which shows after "..." rather than not at all.
+TEST(LastOutputLines, ShowTheLastLinesAndTheEndOfALineCutByTheRead) {
+    const struct {
+        const char* name;
+        std::string output;
+        bool fromItsStart;
+        std::string shown;
+    } cases[] = {
+        {"whole output", "one\ntwo\nthree\nfour\n", true, "two\nthree\nfour"},
+        {"blank lines skipped", "one\n\n  \ntwo\n\n", true, "one\ntwo"},
+        {"a line longer than the limit shows its end", std::string(50, 'x') + "END\n", true,
+         "..." + std::string(14, 'x') + "END"},
+        {"only the end read: one line cut by it", std::string(50, 'y') + "END\n", false,
+         "..." + std::string(14, 'y') + "END"},
+        {"only the end read: a short first part", "tail\nlast\n", false,
+         "...tail\nlast"},
+        {"only the end read: the cut line beyond the count", "part\n1\n2\n3\n", false,
+         "1\n2\n3"},
+        {"line separators left out", "a\xe2\x80\xa8" "b\n", true, "ab"},
+        {"nothing", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LastOutputLines(c.output, c.fromItsStart, 3, 20).str(), c.shown);
     }
 }
 

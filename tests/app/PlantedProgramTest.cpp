@@ -92,6 +92,50 @@ TEST_F(PlantedProgramTest, TheDefaultPathsInASharedFolderRunNothingPlanted) {
     EXPECT_EQ(StatusLine(), "The MySql Server is not running");
 }
 
+// The administration program is missing when Stop Server asks; while the question is open,
+// another user plants it. The stop's start checks again: nothing runs, and one box says why.
+// A program still missing after the question gives the box of a program that cannot be run.
+TEST_F(PlantedProgramTest, StopChecksAgainAfterItsQuestion) {
+    const struct {
+        const char* name;
+        bool planted;
+        std::string (*told)(const std::string& program);
+    } cases[] = {
+        {"planted while the question is open", true,
+         [](const std::string& program) {
+             return "The administration program " + kvtest::InIsolate(program) +
+                    " was not run: it belongs to another user, in a folder that every user "
+                    "may write.";
+         }},
+        {"still missing after the question", false,
+         [](const std::string& program) {
+             return "The administration program " + kvtest::InIsolate(program) +
+                    " could not be run: No such file or directory.";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string admin = m_shared + "/mysqladmin-" + (c.planted ? "planted" : "missing");
+        theApp.m_strAdminPath = admin;
+        theApp.m_nServerRunning = 1;
+        std::vector<std::string> asked;
+        SetMessageBoxAnswerer([&](const MessageBoxRequest& request) {
+            asked.push_back(request.text);
+            if (asked.size() == 1 && c.planted) {
+                EXPECT_TRUE(kvtest::RunAsOtherUser("printf '#!/bin/sh\\ntouch \"$0.ran\"\\n' > '" +
+                                                   admin + "' && chmod 755 '" + admin + "'"));
+            }
+            return IDOK;
+        });
+        EXPECT_TRUE(theApp.StopServer(TRUE));
+        EXPECT_EQ(asked, (std::vector<std::string>{"Press OK to shutdown the MySQL server.",
+                                                   c.told(admin)}));
+        EXPECT_TRUE(kvtest::ChildStates().empty()) << "a program was started";
+        EXPECT_FALSE(Ran(admin));
+        EXPECT_EQ(theApp.m_nServerRunning, 0) << "the counter follows a probe (no server here)";
+    }
+}
+
 // Programs of our own in the same sticky folder run as always.
 TEST_F(PlantedProgramTest, OurOwnProgramsInAStickyFolderRun) {
     theApp.m_strServerPath = Plant("mysqld", false);
