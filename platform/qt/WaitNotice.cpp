@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -42,6 +43,7 @@ WaitNotice::WaitNotice(const CString& text) : m_window(std::make_unique<Window>(
     m_window->dialog = dialog;
     dialog->setWindowTitle(QApplication::applicationName());
     auto* label = new QLabel(ToQt(text), dialog);
+    label->setTextFormat(Qt::PlainText);  // a path may look like markup
     label->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* stop =
@@ -50,6 +52,12 @@ WaitNotice::WaitNotice(const CString& text) : m_window(std::make_unique<Window>(
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(label);
     layout->addWidget(buttons);
+    // A path too long for one line must not push Stop Waiting off the screen: the label may
+    // be narrower than its longest word, and the window no wider than the screen.
+    label->setMinimumWidth(1);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        dialog->setMaximumWidth(screen->availableGeometry().width());
+    }
     // Escape and the close box reject the dialog too.
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     QObject::connect(dialog, &QDialog::rejected, dialog, [] { RequestLeave(); });
