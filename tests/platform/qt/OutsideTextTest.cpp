@@ -118,6 +118,13 @@ TEST_F(OutsideText, TheDialogsWidgetsShowItAsTyped) {
     const QSize size = window->size();
     auto* view = window->findChild<QTreeView*>();
     ASSERT_NE(view, nullptr);
+    CString reading = "Reading.";  // what the band says, one hostile name after another
+    const BusyNote note(&dialog, [&reading] { return reading; }, "Leave.");
+    QLabel* band = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        band = window->findChild<QLabel*>(QStringLiteral("busyNote"));
+        return band != nullptr && band->isVisible();
+    })) << "the band never showed";
     for (const Hostile& hostile : Names()) {
         SCOPED_TRACE(hostile.name);
         const QString shown = QString::fromUtf8(hostile.text.c_str());
@@ -130,14 +137,10 @@ TEST_F(OutsideText, TheDialogsWidgetsShowItAsTyped) {
         kvtest::Insert(dialog.m_tree, TVI_ROOT, hostile.text.c_str(), false);
         EXPECT_TRUE(kvtest::RunPendingEvents());  // the view hears of the items in bursts
         EXPECT_EQ(view->model()->index(0, 0).data().toString(), shown);
-        Paint(window);
 
-        const BusyNote note(&dialog, [&hostile] { return CString(hostile.text); }, "Leave.");
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            auto* band = window->findChild<QLabel*>(QStringLiteral("busyNote"));
-            return band != nullptr && band->isVisible();
-        })) << "the band never showed";
-        auto* band = window->findChild<QLabel*>(QStringLiteral("busyNote"));
+        reading = hostile.text;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return band->text() == shown + " Leave."; }))
+            << "the band did not follow";
         ShownAsTyped(band, hostile.text + " Leave.");
         EXPECT_TRUE(view->geometry().contains(band->geometry())) << "the band left the tree";
         Paint(window);
