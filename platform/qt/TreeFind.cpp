@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QTreeView>
 #include <vector>
 
@@ -33,6 +34,10 @@ TreeFind::TreeFind(QTreeView* view)
     m_field->setAccessibleName(tr("Find"));
     m_field->setPlaceholderText(tr("Find"));
     m_field->setClearButtonEnabled(true);
+    // Qt's clear button has no name of its own: a screen reader would say only "button".
+    for (QToolButton* clear : m_field->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(tr("Clear"));
+    }
     m_notFound->setObjectName(QStringLiteral("treeFindNotFound"));
     m_notFound->hide();
     auto* layout = new QHBoxLayout(m_bar);

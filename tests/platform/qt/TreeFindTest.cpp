@@ -230,6 +230,23 @@ TEST_F(TreeFindTest, EscapeClosesTheFieldAndF3GoesOnFromTheTree) {
     EXPECT_EQ(dialog.cancelCalls, 1);
 }
 
+// A screen reader finds the field, and the button that clears it once it holds a text, by name.
+TEST_F(TreeFindTest, TheFieldsClearButtonHasAName) {
+    OpenField();
+    Type("orders");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(accessible, nullptr);
+    QStringList buttons;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        if (child != nullptr && child->role() == QAccessible::Button &&
+            !child->state().invisible) {
+            buttons << child->text(QAccessible::Name);
+        }
+    }
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("Clear")});
+}
+
 // With nothing to look for, or nothing found, F3 on the tree opens the field, which says why.
 TEST_F(TreeFindTest, F3OnTheTreeOpensTheFieldWhenItHasNothingToShow) {
     view->setCurrentIndex(At(kCustomers));
