@@ -18,6 +18,7 @@
 #include "BigTableServer.h"
 #include "Catalogue.h"
 #include "DisturbedRefresh.h"
+#include "InIsolate.h"
 #include "RecordedBoxes.h"
 #include "TestServer.h"
 #include "UserPresses.h"
@@ -62,7 +63,7 @@ TEST_F(RefreshBand, NamesTheTableAndEscapeWhileTheRefreshWaitsThenGoesWithIt) {
             // The band follows the refresh a few times a second; a band that never names the
             // table fails below.
             band = LeaveTexts(window);
-            if (!band.isEmpty() && (band[0].contains(QStringLiteral("table big")) ||
+            if (!band.isEmpty() && (band[0].contains(QStringLiteral("table \u2068big\u2069")) ||
                                     Clock::now() - *stopped > std::chrono::seconds(5))) {
                 itemsLikeTheBand = ItemsStartingWith(dialog.m_treeInfo, "Reading");
                 pressed = Clock::now();
@@ -81,8 +82,8 @@ TEST_F(RefreshBand, NamesTheTableAndEscapeWhileTheRefreshWaitsThenGoesWithIt) {
     ASSERT_TRUE(pressed) << "the band never showed while the refresh waited in the big table";
     ASSERT_EQ(band.size(), 1) << band.join(QLatin1Char('|')).toStdString();
     const std::string text = band[0].toStdString();
-    EXPECT_THAT(text, HasSubstr("table big"));
-    EXPECT_THAT(text, HasSubstr(catalogue::kBigDb));
+    EXPECT_THAT(text, HasSubstr("table " + kvtest::InIsolate("big")));
+    EXPECT_THAT(text, HasSubstr("database " + kvtest::InIsolate(catalogue::kBigDb)));
     EXPECT_THAT(text, HasSubstr("Press Esc to stop."));
     EXPECT_EQ(itemsLikeTheBand, 0u) << "the band is an item of the tree";
 

@@ -12,6 +12,7 @@
 
 #include "Catalogue.h"
 #include "ClientSocket.h"
+#include "InIsolate.h"
 #include "PanelFixture.h"
 #include "Poll.h"
 #include "RecordedBoxes.h"
@@ -28,8 +29,8 @@ const char* kRefused =
     "button";
 
 std::string QueryFailed(const std::string& table, const std::string& name) {
-    return "Error when Couldn't execute SELECT * FROM `" + table +
-           "` on the server !\n from AddTableInfoToTree: " + name;
+    return "Error when Couldn't execute " + kvtest::InIsolate("SELECT * FROM `" + table + "`") +
+           " on the server !\n from AddTableInfoToTree: " + name;
 }
 
 class ShowInfoFailure : public ServerPanelTest {
@@ -96,7 +97,7 @@ TEST_F(ShowInfoFailure, ADatabaseTheUserMayNotUseGetsOneBoxAndTheNextFollows) {
     chmod(dir.c_str(), before.st_mode);
     Server().Execute("DROP USER 'nobody'@'localhost'; DROP DATABASE " + forbidden);
 
-    const std::string denied = "Error when Can't select the " + forbidden +
+    const std::string denied = "Error when Can't select the " + kvtest::InIsolate(forbidden) +
                                " database from AddDbInfoToTree: Unknown error 1044 (0x414)";
     EXPECT_THAT(boxes.Texts(), ElementsAre(denied));
     const std::vector<TreeNode> tree = Tree();

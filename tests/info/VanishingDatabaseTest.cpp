@@ -13,6 +13,7 @@
 #include "CaseNames.h"
 #include "Catalogue.h"
 #include "DisturbedRefresh.h"
+#include "InIsolate.h"
 #include "Poll.h"
 #include "RecordedBoxes.h"
 #include "SharedServer.h"
@@ -39,7 +40,8 @@ std::string TableName(int i) {
 }
 
 std::string MissingTableBox(const std::string& table) {
-    return "Error when Couldn't execute SELECT * FROM " + catalogue::Quote(table) +
+    return "Error when Couldn't execute " +
+           kvtest::InIsolate("SELECT * FROM " + catalogue::Quote(table)) +
            " on the server !\n from AddTableInfoToTree: Unknown error 1146 (0x47A)";
 }
 
@@ -230,10 +232,10 @@ TEST_F(ConnectionLostInTheCheck, ShowsItsOneBoxAndEndsTheRefresh) {
         missingTableBoxes.push_back(MissingTableBox(table));
     }
     EXPECT_THAT(missingTableBoxes, testing::Contains(boxes[0]));
-    EXPECT_THAT(boxes[1], testing::AnyOf(std::string("Error when Can't select the ") + kDb +
-                                             " database from AddDbInfoToTree: Server Lost",
-                                         std::string("Error when Can't select the ") + kDb +
-                                             " database from AddDbInfoToTree: Server Gone"));
+    const std::string selectFailed = "Error when Can't select the " + kvtest::InIsolate(kDb) +
+                                     " database from AddDbInfoToTree: ";
+    EXPECT_THAT(boxes[1],
+                testing::AnyOf(selectFailed + "Server Lost", selectFailed + "Server Gone"));
     const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
     EXPECT_EQ(tree.size(), 2u) << "the refresh went on after the lost connection: "
                                << Describe(tree);
