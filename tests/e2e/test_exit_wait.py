@@ -24,7 +24,8 @@ def close_and_wait(scenario, app, a11y, hanging_admin):
                                  if w not in (app.window, box)], 15)[0]
     accessibility.find(a11y, "label",
                        lambda t: t == f"Korvander is waiting for the administration program "
-                                      f"{hanging_admin} to shut down the MySQL server.",
+                                      f"\u2068{hanging_admin}\u2069 to shut down the MySQL "
+                                      "server.",
                        "naming the program it waits for")
     scenario.passed("a window says what Korvander waits for")
     return notice

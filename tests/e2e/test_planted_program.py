@@ -34,8 +34,8 @@ def body(scenario):
     box = wait_until("a box about the planted program",
                      lambda: scenario.other_windows(app.window), 15)[0]
     accessibility.find(a11y, "label",
-                       lambda t: t == f"The server program {planted} was not started: it "
-                       "belongs to another user, in a folder that every user may write.",
+                       lambda t: t == f"The server program \u2068{planted}\u2069 was not started: "
+                       "it belongs to another user, in a folder that every user may write.",
                        "naming the program and why it was not started")
     scenario.passed("one box names the planted program and says why")
     scenario.screenshot("planted-refused")

@@ -27,9 +27,9 @@ def band(scenario, server, app, a11y, client):
     pid = stop_in_big_table(client, server)
     try:
         text = accessibility.wait_for_text(
-            a11y, "label", lambda said: "Esc" in said and "table big" in said,
+            a11y, "label", lambda said: "Esc" in said and "table \u2068big\u2069" in said,
             "naming the big table and Escape", 10)
-        scenario.check(DB in text and text.endswith("Press Esc to stop."),
+        scenario.check(f"database \u2068{DB}\u2069" in text and text.endswith("Press Esc to stop."),
                        f"the band names the database and how to leave: {text!r}")
         scenario.screenshot("band")
         scenario.desktop.press(app.window, "Escape")
