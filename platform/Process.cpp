@@ -65,8 +65,8 @@ public:
                 break;
             }
             m_error = fd >= 0 ? ::posix_spawn_file_actions_adddup2(&m_actions, fd, target)
-                              : ::posix_spawn_file_actions_addopen(&m_actions, target,
-                                                                   "/dev/null", O_WRONLY, 0);
+                              : ::posix_spawn_file_actions_addopen(&m_actions, target, "/dev/null",
+                                                                   O_WRONLY, 0);
         }
         if (m_error == 0) {
             m_error = ::posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);

@@ -46,12 +46,13 @@ struct RunResult {
     std::shared_ptr<const LeftChild> left;
 };
 
-// Where a waited-for child's error output is kept when the temporary folder ($TMPDIR, else
-// /tmp) cannot take it (missing, full, not a folder): a private folder of ours, as
-// platform/StateFile.h makes it. Null: none.
 struct WaitOptions {
-    std::function<void(const RunResult&)> whenLeftEnds;  // see SpawnAndWait
-    const char* spareFolder = nullptr;  // a folder name under the state folder
+    // How a child whose wait was left ended, told on the thread that collected it.
+    std::function<void(const RunResult&)> whenLeftEnds;
+    // Where the error output is kept when the temporary folder ($TMPDIR, else /tmp) cannot
+    // take it (missing, full, not a folder): this private state folder of ours
+    // (platform/StateFile.h). Null: nowhere.
+    const char* spareFolder = nullptr;
 };
 
 // Starts the program the same way and waits, without time limit, until it has ended. The wait

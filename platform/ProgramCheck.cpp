@@ -27,7 +27,6 @@
 // next name is looked at, so the walk itself cannot be led elsewhere halfway.
 namespace {
 
-
 bool IsTrustedOwner(uid_t owner) {
     return owner == ::geteuid() || owner == 0;
 }
@@ -48,7 +47,6 @@ ProgramTrust::Verdict Judge(const struct stat& folder, const struct stat& entry)
     }
     return ProgramTrust::trusted;
 }
-
 
 std::string Joined(const std::string& folder, const std::string& name) {
     if (folder.empty()) {

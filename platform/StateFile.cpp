@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // The folder for state; relative values are to be ignored, as the base directory rules say.
 std::string StateHome() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -28,7 +27,6 @@ std::string StateHome() {
     }
     return "";
 }
-
 
 bool IsPrivateFolderOfOurs(int fd) {
     struct stat info {};
@@ -80,7 +78,8 @@ private:
         std::string target(PATH_MAX, '\0');
         const ssize_t length =
             ::readlinkat(m_folder.get(), name.c_str(), target.data(), target.size());
-        if (++m_links > kMaxLinksFollowed || length <= 0 || static_cast<size_t>(length) >= target.size()) {
+        if (++m_links > kMaxLinksFollowed || length <= 0 ||
+            static_cast<size_t>(length) >= target.size()) {
             return false;
         }
         target.resize(static_cast<size_t>(length));
@@ -139,7 +138,8 @@ Descriptor CreateStateFile(const char* folder, const char* fileName) {
         ::unlinkat(parent.get(), fileName, 0);
     }
     return Descriptor(::openat(parent.get(), fileName,
-                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                               0600));
 }
 
 std::string EndOfFile(int fd, std::size_t limit) {

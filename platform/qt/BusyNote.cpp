@@ -91,8 +91,9 @@ BusyNote::BusyNote(const CWnd* window, std::function<CString()> text, CString ho
 }
 
 BusyNote::BusyNote(const CString& text, CString howToLeave)
-    : BusyNote(WindowHost::Newest() != nullptr ? &WindowHost::Newest()->Dialog() : nullptr,
-               [text] { return text; }, std::move(howToLeave)) {}
+    : BusyNote(
+          WindowHost::Newest() != nullptr ? &WindowHost::Newest()->Dialog() : nullptr,
+          [text] { return text; }, std::move(howToLeave)) {}
 
 BusyNote::~BusyNote() {
     delete m_band->label;

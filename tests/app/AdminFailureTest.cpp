@@ -93,11 +93,12 @@ TEST(LastOutputLines, ShowTheLastLinesAndTheEndOfALineCutByTheRead) {
          "..." + std::string(14, 'x') + "END"},
         {"only the end read: one line cut by it", std::string(50, 'y') + "END\n", false,
          "..." + std::string(14, 'y') + "END"},
-        {"only the end read: a short first part", "tail\nlast\n", false,
-         "...tail\nlast"},
-        {"only the end read: the cut line beyond the count", "part\n1\n2\n3\n", false,
-         "1\n2\n3"},
-        {"line separators left out", "a\xe2\x80\xa8" "b\n", true, "ab"},
+        {"only the end read: a short first part", "tail\nlast\n", false, "...tail\nlast"},
+        {"only the end read: the cut line beyond the count", "part\n1\n2\n3\n", false, "1\n2\n3"},
+        {"line separators left out",
+         "a\xe2\x80\xa8"
+         "b\n",
+         true, "ab"},
         {"nothing", "", false, ""},
     };
     for (const auto& c : cases) {

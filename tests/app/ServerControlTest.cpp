@@ -288,9 +288,9 @@ TEST_F(ServerControl, AServerProgramThatEndsIsReportedOnlyWhenItFailed) {
             EXPECT_TRUE(m_boxes.Boxes().empty());
         } else {
             EXPECT_EQ(m_boxes.Texts(),
-                      std::vector<std::string>{
-                          "The server program " + kvtest::InIsolate(theApp.m_strServerPath.str()) +
-                          " " + c.told});
+                      std::vector<std::string>{"The server program " +
+                                               kvtest::InIsolate(theApp.m_strServerPath.str()) +
+                                               " " + c.told});
         }
         EXPECT_EQ(theApp.m_nServerRunning, c.counterAfter);
     }

@@ -20,8 +20,8 @@
 
 #include "InIsolate.h"
 #include "PanelDialogFixture.h"
-#include "ProcessTable.h"
 #include "Poll.h"
+#include "ProcessTable.h"
 #include "ScratchFiles.h"
 #include "ServerWrappers.h"
 #include "TestServer.h"
@@ -90,8 +90,8 @@ TEST_F(ServerReports, AFailedStartEndsWithTheLastLinesTheProgramWrote) {
         {"a last line beyond what is read shows its end",
          "printf '%05000d' 0 | tr 0 y\necho END\nexit 1\n", 1,
          "..." + std::string(294, 'y') + "END"},
-        {"line separators left out", "printf 'one\\342\\200\\250two\\342\\200\\251three\\n'\nexit 1\n",
-         1, "onetwothree"},
+        {"line separators left out",
+         "printf 'one\\342\\200\\250two\\342\\200\\251three\\n'\nexit 1\n", 1, "onetwothree"},
         {"nothing written", "exit 1\n", 1, ""},
     };
     for (const auto& c : cases) {
@@ -180,18 +180,17 @@ TEST_F(ServerReports, AFailureDuringACancelledStopQuestionIsToldAfterIt) {
     });
     EXPECT_FALSE(theApp.StopServer(TRUE));
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 2; }, 30000));
-    EXPECT_EQ(asked,
-              (std::vector<std::string>{"Press OK to shutdown the MySQL server.",
-                                        "The server program " +
-                                            kvtest::InIsolate(theApp.m_strServerPath.str()) +
-                                            " ended with exit status 3."}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"Press OK to shutdown the MySQL server.",
+                                               "The server program " +
+                                                   kvtest::InIsolate(theApp.m_strServerPath.str()) +
+                                                   " ended with exit status 3."}));
     EXPECT_TRUE(Runs(m_adminProgram).empty());
     EXPECT_EQ(theApp.m_nServerRunning, 0);
 }
 
 // When the held program of a left stop ends, relative to the close.
 enum class LeftEnd {
-    measuredBeforeTheClose,  // the dialog has measured the server after it
+    measuredBeforeTheClose,    // the dialog has measured the server after it
     unmeasuredBeforeTheClose,  // collected, but its news not yet handled by the window
     duringTheExitsWait,
     afterStopWaiting,  // the user leaves the exit's wait too
@@ -262,8 +261,8 @@ TEST_F(ServerReports, ALeftStopDecidesWhatTheExitDoesWhateverTheOrder) {
         if (c.end == LeftEnd::measuredBeforeTheClose) {
             Go(admin);
             EXPECT_TRUE(QTest::qWaitFor([&] { return measured == 1; }, 30000));
-            EXPECT_EQ(StatusLine(), c.fails ? "The MySql Server is running"
-                                            : "The MySql Server is not running");
+            EXPECT_EQ(StatusLine(),
+                      c.fails ? "The MySql Server is running" : "The MySql Server is not running");
             EXPECT_EQ(Shown(IDC_SERVER_PATH), "/typed/server");
         } else if (c.end == LeftEnd::unmeasuredBeforeTheClose) {
             Go(admin);
@@ -271,8 +270,8 @@ TEST_F(ServerReports, ALeftStopDecidesWhatTheExitDoesWhateverTheOrder) {
             const std::string process =
                 "/proc/" + std::to_string(kvtest::ReadPidFile(admin + ".pid"));
             // Polled without handling the window's events, so that its news waits.
-            EXPECT_TRUE(kvtest::PollUntil([&] { return !fs::exists(process); },
-                                          std::chrono::seconds(60)))
+            EXPECT_TRUE(
+                kvtest::PollUntil([&] { return !fs::exists(process); }, std::chrono::seconds(60)))
                 << "the program was not collected";
             EXPECT_EQ(measured, 0);
             EXPECT_EQ(theApp.m_nServerRunning, 1) << "the counter is not the stale one";

@@ -25,8 +25,8 @@ TEST(Isolated, KeepsTheNamesDirectionAndLinesToItself) {
          "a_" + kRightToLeftOverride + "rtl"},
         {"Hebrew letters", "\xd7\x90\xd7\x91", "\xd7\x90\xd7\x91"},
         {"a stray end of an isolate, which would end ours", "x" + kClose + "y", "xy"},
-        {"an isolate left open, which would take in our words",
-         "x" + kRightToLeftIsolate + "y", "x" + kRightToLeftIsolate + "y" + kClose},
+        {"an isolate left open, which would take in our words", "x" + kRightToLeftIsolate + "y",
+         "x" + kRightToLeftIsolate + "y" + kClose},
         {"a closed isolate inside", "x" + kLeftToRightIsolate + "y" + kClose + "z",
          "x" + kLeftToRightIsolate + "y" + kClose + "z"},
         {"one of two closes stray", "x" + kOpen + "y" + kClose + kClose + "z",
@@ -38,7 +38,10 @@ TEST(Isolated, KeepsTheNamesDirectionAndLinesToItself) {
          "c\xc2\x85"
          "d",
          "a\\u2028b\\u2029c\\u0085d"},
-        {"other line and paragraph ends", "a\vb\fc\x1c" "d", "a\\u000bb\\u000cc\\u001cd"},
+        {"other line and paragraph ends",
+         "a\vb\fc\x1c"
+         "d",
+         "a\\u000bb\\u000cc\\u001cd"},
         {"a tab kept", "a\tb", "a\tb"},
         {"another encoding's bytes kept", "caf\xe9", "caf\xe9"},
         {"text like markup kept", "<b>x</b> &amp;", "<b>x</b> &amp;"},

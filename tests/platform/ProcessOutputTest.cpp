@@ -75,10 +75,10 @@ TEST_F(SignalsRestored, TheProgramsSignalsKeepChildEndsAndSurviveAClosedPipe) {
 // its output goes nowhere, so that a banner on it never passes for a reason. No stream of it
 // is a pipe.
 TEST_F(SignalsRestored, AWaitedChildsErrorOutputIsAFileReadWhenItEnds) {
-    const RunResult run = SpawnAndWait(
-        "/bin/sh", {"/bin/sh", "-c",
-                    "echo out; echo err >&2; shell=$$; "
-                    "(readlink /proc/$shell/fd/1 /proc/$shell/fd/2) >&2; exit 4"});
+    const RunResult run =
+        SpawnAndWait("/bin/sh", {"/bin/sh", "-c",
+                                 "echo out; echo err >&2; shell=$$; "
+                                 "(readlink /proc/$shell/fd/1 /proc/$shell/fd/2) >&2; exit 4"});
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitStatus, 4);
@@ -103,7 +103,7 @@ TEST_F(SignalsRestored, WithoutAUsableTemporaryFolderTheErrorOutputIsKeptInOurSt
     const struct {
         const char* name;
         std::string temporary;
-        const char* spare;  // the state folder's name, or none
+        const char* spare;   // the state folder's name, or none
         std::string keptIn;  // where the file lies, as /proc names it; empty: lost
     } cases[] = {
         {"a usable temporary folder", m_folder.Path(), "kv", m_folder.Path() + "/"},

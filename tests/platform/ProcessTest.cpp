@@ -5,8 +5,8 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,8 +203,10 @@ TEST(SpawnAndWaitTest, StatusSurvivesAnIgnoredChildSignal) {
 // and leaves `finished`: its end comes only when the test lets it.
 std::vector<CString> HeldChild(const fs::path& go, const fs::path& finished) {
     return {"/bin/sh", "-c",
-            "while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done; "
-            "head -c 1048576 /dev/zero >&2 && touch '" + finished.string() + "'"};
+            "while [ ! -e '" + go.string() +
+                "' ]; do sleep 0.01; done; "
+                "head -c 1048576 /dev/zero >&2 && touch '" +
+                finished.string() + "'"};
 }
 
 // The user stops waiting while the child still runs: it is neither killed nor left blocked on

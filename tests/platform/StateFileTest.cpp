@@ -184,8 +184,7 @@ TEST_F(StateFolderKinds, UnderASharedFolderOnlyPrivateFoldersOfOursAreUsed) {
         {"made in a shared folder", Path("shared/made"), true},
         {"a private folder of ours in a shared folder", Path("shared/mine"), true},
         {"a folder of ours open to others in a shared folder", Path("shared/open"), false},
-        {"below a private folder, one open to others", Path("shared/mine-then-open/below"),
-         false},
+        {"below a private folder, one open to others", Path("shared/mine-then-open/below"), false},
         {"a link of ours in a shared folder", Path("shared/our-link"), false},
         {"the state folder itself a link", Path("home-with-link"), false},
     };

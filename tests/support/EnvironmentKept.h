@@ -16,8 +16,8 @@ public:
     EnvironmentKept(std::initializer_list<const char*> names) {
         for (const char* name : names) {
             const char* value = std::getenv(name);
-            m_saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value)
-                                                        : std::nullopt);
+            m_saved.emplace_back(
+                name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
         }
     }
     ~EnvironmentKept() {

@@ -2,10 +2,10 @@
 // shows it: it shows as the characters it holds, never as markup, and a long one leaves the
 // window usable. A name that looks like an image of a FIFO would freeze the window for good if
 // it were taken as markup: the FIFO tells whether anything opened it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -79,7 +79,9 @@ protected:
         return {
             {"markup that reads a file", "<img src=" + m_fifo.Path() + ">"},
             {"markup that draws bold", "<b>bold</b> &lt;x&gt;"},
-            {"a right-to-left override", "a_\xe2\x80\xae" "rtl"},
+            {"a right-to-left override",
+             "a_\xe2\x80\xae"
+             "rtl"},
             {"a line separator", "one\xe2\x80\xa8two"},
             {"5,000 characters", std::string(5000, 'n')},
         };
@@ -98,7 +100,8 @@ protected:
         EXPECT_FALSE(buttons.isEmpty());
         for (const QPushButton* button : buttons) {
             const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
-            EXPECT_TRUE(screen.contains(shown)) << button->text().toStdString() << " is off the screen";
+            EXPECT_TRUE(screen.contains(shown))
+                << button->text().toStdString() << " is off the screen";
         }
     }
     static void ShownAsTyped(const QLabel* label, const std::string& text) {
@@ -119,7 +122,8 @@ TEST_F(OutsideText, TheDialogsWidgetsShowItAsTyped) {
     auto* view = window->findChild<QTreeView*>();
     ASSERT_NE(view, nullptr);
     CString reading = "Reading.";  // what the band says, one hostile name after another
-    const BusyNote note(&dialog, [&reading] { return reading; }, "Leave.");
+    const BusyNote note(
+        &dialog, [&reading] { return reading; }, "Leave.");
     QLabel* band = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         band = window->findChild<QLabel*>(QStringLiteral("busyNote"));

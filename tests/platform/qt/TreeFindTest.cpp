@@ -239,8 +239,7 @@ TEST_F(TreeFindTest, TheFieldsClearButtonHasAName) {
     QStringList buttons;
     for (int i = 0; i < accessible->childCount(); ++i) {
         QAccessibleInterface* child = accessible->child(i);
-        if (child != nullptr && child->role() == QAccessible::Button &&
-            !child->state().invisible) {
+        if (child != nullptr && child->role() == QAccessible::Button && !child->state().invisible) {
             buttons << child->text(QAccessible::Name);
         }
     }
