@@ -36,7 +36,7 @@ def make_tables(server):
 
 
 def missing_table_box(table):
-    return (f"Error when Couldn't execute SELECT * FROM `{table}` on the server !\n"
+    return (f"Error when Couldn't execute \u2068SELECT * FROM `{table}`\u2069 on the server !\n"
             " from AddTableInfoToTree: Unknown error 1146 (0x47A)")
 
 

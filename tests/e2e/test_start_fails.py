@@ -41,7 +41,8 @@ def body(scenario):
     box = wait_until("a box about the failed start",
                      lambda: scenario.other_windows(app.window), 15)[0]
     accessibility.find(a11y, "label",
-                       lambda t: t == f"The server program {wrapper} ended with exit status 1."
+                       lambda t: t == f"The server program \u2068{wrapper}\u2069 ended with exit "
+                       "status 1."
                        "\n\nmysqld: the data directory is in use",
                        "naming the program, its exit status and its last words")
     scenario.passed("one box names the server program and its exit status")

@@ -51,7 +51,8 @@ def body(scenario):
     box = wait_until("a box about the failed start",
                      lambda: scenario.other_windows(app.window), 15)[0]
     accessibility.find(a11y, "label",
-                       lambda t: t == f"The server program {wrapper} ended with exit status 1."
+                       lambda t: t == f"The server program \u2068{wrapper}\u2069 ended with exit "
+                       "status 1."
                        f"\n\nStarting the server\n{ARIA}",
                        "ending with the line the server program wrote")
     scenario.passed("the box ends with the server program's own words")
