@@ -211,7 +211,7 @@ public:
         : m_ended(std::move(ended)), m_whenLeftEnds(std::move(whenLeftEnds)) {}
 
     // On the collecting thread, once the child has been collected.
-    void Ended(RunResult outcome) {
+    void Ended(const RunResult& outcome) {
         std::function<void(const RunResult&)> tell;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -269,7 +269,7 @@ private:
 // The thread that collects a waited-for child, started before the child so that a child
 // never runs without it. It learns the child's pid (or that none started) through `child`.
 void CollectAside(std::future<pid_t> child, Descriptor errorOutput,
-                  std::shared_ptr<ChildWatch> watch) {
+                  const std::shared_ptr<ChildWatch>& watch) {
     const pid_t pid = child.get();
     if (pid <= 0) {
         return;
@@ -286,7 +286,7 @@ void CollectAside(std::future<pid_t> child, Descriptor errorOutput,
         outcome.errorOutput = StartOfFile(errorOutput.get(), kErrorOutputLimit);
     }
     errorOutput.Reset();
-    watch->Ended(std::move(outcome));
+    watch->Ended(outcome);
 }
 
 RunResult NotStarted(int error, ProgramTrust trust = {}) {

@@ -114,7 +114,8 @@ ProgramTrust CheckProgram(const CString& path) {
         return Unreachable(error, path.str());
     }
     Folder folder;
-    if ((error = folder.OpenRoot()) != 0) {
+    error = folder.OpenRoot();
+    if (error != 0) {
         return Unreachable(error, "/");
     }
     std::deque<std::string> names;
@@ -143,11 +144,15 @@ ProgramTrust CheckProgram(const CString& path) {
             if (++links > kMaxLinksFollowed) {
                 return Unreachable(ELOOP, entry);
             }
-            if ((error = ReadLinkAt(folder.fd.get(), name, target)) != 0) {
+            error = ReadLinkAt(folder.fd.get(), name, target);
+            if (error != 0) {
                 return Unreachable(error, entry);
             }
-            if (target.front() == '/' && (error = folder.OpenRoot()) != 0) {
-                return Unreachable(error, "/");
+            if (target.front() == '/') {
+                error = folder.OpenRoot();
+                if (error != 0) {
+                    return Unreachable(error, "/");
+                }
             }
             PushPathNamesInFront(target, names);
             continue;
@@ -156,7 +161,8 @@ ProgramTrust CheckProgram(const CString& path) {
             return {};  // the program itself, there and trusted
         }
         Folder next;
-        if ((error = next.Open(folder.fd.get(), name.c_str(), entry)) != 0) {
+        error = next.Open(folder.fd.get(), name.c_str(), entry);
+        if (error != 0) {
             return Unreachable(error, entry);
         }
         folder = std::move(next);

@@ -13,6 +13,11 @@
 
 namespace {
 
+// A script that writes a program at `path` that leaves `path.ran` behind when it runs.
+std::string MarkingProgramAt(const std::string& path) {
+    return "printf '#!/bin/sh\\ntouch \"$0.ran\"\\n' > '" + path + "' && chmod 755 '" + path + "'";
+}
+
 class PlantedProgramTest : public PanelDialogTest {
 protected:
     void SetUp() override {
@@ -122,8 +127,7 @@ TEST_F(PlantedProgramTest, StopChecksAgainAfterItsQuestion) {
         SetMessageBoxAnswerer([&](const MessageBoxRequest& request) {
             asked.push_back(request.text);
             if (asked.size() == 1 && c.planted) {
-                EXPECT_TRUE(kvtest::RunAsOtherUser("printf '#!/bin/sh\\ntouch \"$0.ran\"\\n' > '" +
-                                                   admin + "' && chmod 755 '" + admin + "'"));
+                EXPECT_TRUE(kvtest::RunAsOtherUser(MarkingProgramAt(admin)));
             }
             return IDOK;
         });

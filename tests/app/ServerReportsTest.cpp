@@ -188,6 +188,13 @@ TEST_F(ServerReports, AFailureDuringACancelledStopQuestionIsToldAfterIt) {
     EXPECT_EQ(theApp.m_nServerRunning, 0);
 }
 
+// What a held administration program does once the test lets it go: it writes its pid and logs
+// its run, then does `rest`.
+std::string LoggedAdmin(const std::string& admin, const std::string& rest) {
+    return "echo $$ > '" + admin + ".pid.new'\nmv '" + admin + ".pid.new' '" + admin +
+           ".pid'\necho \"$0\" >> '" + admin + ".log'\n" + rest;
+}
+
 // When the held program of a left stop ends, relative to the close.
 enum class LeftEnd {
     measuredBeforeTheClose,    // the dialog has measured the server after it
@@ -228,10 +235,9 @@ TEST_F(ServerReports, ALeftStopDecidesWhatTheExitDoesWhateverTheOrder) {
         for (const char* mark : {".started", ".go", ".pid"}) {
             fs::remove(admin + mark);
         }
-        WriteWaiting(name, "echo $$ > '" + admin + ".pid.new'\nmv '" + admin + ".pid.new' '" +
-                               admin + ".pid'\necho \"$0\" >> '" + admin + ".log'\n" +
-                               (c.fails ? "echo \"" + refusal + "\" >&2\nexit 1\n"
-                                        : "exec '" + wrappers.adminProgram + "' \"$@\"\n"));
+        WriteWaiting(name,
+                     LoggedAdmin(admin, c.fails ? "echo \"" + refusal + "\" >&2\nexit 1\n"
+                                                : "exec '" + wrappers.adminProgram + "' \"$@\"\n"));
         fs::remove(admin + ".log");
         server.Start();
         WriteSettings(wrappers.serverProgram, admin);

@@ -48,7 +48,10 @@ TEST(Isolated, KeepsTheNamesDirectionAndLinesToItself) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Isolated(c.text).str(), kOpen + c.inside + kClose);
+        std::string expected = kOpen;
+        expected += c.inside;
+        expected += kClose;
+        EXPECT_EQ(Isolated(c.text).str(), expected);
     }
 }
 
