@@ -78,20 +78,3 @@ Descriptor OpenUnnamedOutput(std::size_t reserved, const char* spareFolder) {
     const Descriptor spare = OpenStateFolder(spareFolder);
     return spare.valid() ? OpenIn(spare.get(), reserved) : Descriptor();
 }
-
-std::string StartOfFile(int fd, std::size_t limit) {
-    std::string kept(limit, '\0');
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t read = ::pread(fd, kept.data() + got, limit - got, static_cast<off_t>(got));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(read);
-    }
-    kept.resize(got);
-    return kept;
-}

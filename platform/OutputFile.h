@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "platform/Descriptor.h"
 
@@ -13,6 +12,3 @@
 // cannot take it (missing, full, not a folder), in the private state folder `spareFolder`
 // (platform/StateFile.h) if one is given. Invalid when neither can.
 Descriptor OpenUnnamedOutput(std::size_t reserved, const char* spareFolder);
-
-// The first `limit` bytes of a file, read from its start whatever its offset.
-std::string StartOfFile(int fd, std::size_t limit);

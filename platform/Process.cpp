@@ -20,6 +20,7 @@
 #include "platform/Descriptor.h"
 #include "platform/OutputFile.h"
 #include "platform/StartHook.h"
+#include "platform/StateFile.h"
 #include "platform/Wait.h"
 
 namespace {

@@ -95,6 +95,25 @@ private:
     int m_links = 0;
 };
 
+// Up to `count` bytes from `start`, fewer at the end of the file.
+std::string BytesAt(int fd, std::size_t start, std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t read =
+            ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(start + got));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 }  // namespace
 
 CString StateFilePath(const char* folder, const char* fileName) {
@@ -149,19 +168,9 @@ std::string EndOfFile(int fd, std::size_t limit) {
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     const std::size_t start = size > limit ? size - limit : 0;
-    std::string bytes(size - start, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t read =
-            ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(start + got));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(read);
-    }
-    bytes.resize(got);
-    return bytes;
+    return BytesAt(fd, start, size - start);
+}
+
+std::string StartOfFile(int fd, std::size_t limit) {
+    return BytesAt(fd, 0, limit);
 }

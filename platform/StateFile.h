@@ -25,3 +25,5 @@ Descriptor CreateStateFile(const char* folder, const char* fileName);
 
 // The last `limit` bytes of an open file, or all of it when it is shorter.
 std::string EndOfFile(int fd, std::size_t limit);
+// The first `limit` bytes of an open file, read from its start whatever its offset.
+std::string StartOfFile(int fd, std::size_t limit);

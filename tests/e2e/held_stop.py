@@ -1,22 +1,30 @@
 """Stop Server with an administration program held at its start until the test lets it go:
-it then runs the demo's own, which shuts the server down. Each run is logged."""
+it then runs the demo's own, which shuts the server down (or, when told to, fails its first
+run). Each run is logged, and the pid of the last one kept."""
 
 from desktop import wait_until
 from korvander import STOP_SERVER
 
 
 class HeldAdmin:
-    def __init__(self, scenario):
+    FAILURE = "mysqladmin: refused to shut down"
+
+    def __init__(self, scenario, fails_first=False):
         self.started = scenario.scratch / "admin.started"
         self.go = scenario.scratch / "admin.go"
         self.runs = scenario.scratch / "admin.runs"
+        self.pid_file = scenario.scratch / "admin.pid"
         server = scenario.server or scenario.demo_server()
+        failing = (f'[ "$(wc -l < "{self.runs}")" -eq 1 ] && echo "{self.FAILURE}" >&2 && '
+                   "exit 1\n" if fails_first else "")
         self.program = scenario.scratch / "held-mysqladmin"
         self.program.write_text(
             "#!/bin/sh\n"
             f'echo "$0 $*" >> "{self.runs}"\n'
+            f'echo $$ > "{self.pid_file}.new" && mv "{self.pid_file}.new" "{self.pid_file}"\n'
             f'touch "{self.started}"\n'
             f'while [ ! -e "{self.go}" ]; do sleep 0.05; done\n'
+            f"{failing}"
             f'exec "{server.admin_program}" "$@"\n')
         self.program.chmod(0o755)
 
@@ -30,6 +38,9 @@ class HeldAdmin:
 
     def let_go(self):
         self.go.touch()
+
+    def pid(self):
+        return int(self.pid_file.read_text())
 
     def run_lines(self):
         return self.runs.read_text().splitlines() if self.runs.exists() else []

@@ -4,21 +4,15 @@ stop checks again once it is answered: nothing runs, one box says why and names 
 and the status line, measured again, still says the server runs. Needs root, to plant as
 nobody."""
 
-import os
-
 import accessibility
 import harness
-from desktop import E2EError, run, wait_until
+from desktop import wait_until
 from korvander import CONFIRM_STOP, STATUS_PREFIX, STOP_SERVER
+from planted import plant, shared_folder
 
 
 def body(scenario):
-    if os.geteuid() != 0:
-        raise E2EError("this scenario needs root, to plant a program as nobody")
-    scenario.scratch.chmod(0o755)  # nobody must reach the shared folder
-    shared = scenario.scratch / "shared"
-    shared.mkdir()
-    shared.chmod(0o1777)
+    shared = shared_folder(scenario)
     marker = shared / "planted-ran"
     planted = shared / "mysqladmin"
     server = scenario.demo_server()
@@ -35,11 +29,8 @@ def body(scenario):
     app.click(STOP_SERVER)
     box = wait_until("the stop's question", lambda: scenario.other_windows(app.window), 15)[0]
     accessibility.find(a11y, "label", lambda t: t == CONFIRM_STOP, "asking to stop the server")
-    run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "/bin/sh", "-c",
-         f"printf '#!/bin/sh\\ntouch {marker}\\nexec {server.admin_program} \"$@\"\\n' "
-         f"> {planted} && chmod 755 {planted}"])
-    scenario.check(planted.stat().st_uid != os.geteuid(),
-                   "nobody planted the program while the question was open")
+    plant(planted, f'touch {marker}\nexec {server.admin_program} "$@"\n')
+    scenario.passed("nobody planted the program while the question was open")
     scenario.desktop.press(box, "Return")
 
     refusal = (f"The administration program \u2068{planted}\u2069 was not run: it belongs to "

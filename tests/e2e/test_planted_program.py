@@ -3,26 +3,19 @@ planted a server program under the default name: Start Server runs nothing, one 
 and names the program, the status line still says not running, and the planted program's
 mark never appears. Needs root, to plant as nobody."""
 
-import os
-
 import harness
 import accessibility
-from desktop import E2EError, run, wait_until
+from desktop import wait_until
 from korvander import START_SERVER, STATUS_PREFIX
+from planted import plant, shared_folder
 
 
 def body(scenario):
-    if os.geteuid() != 0:
-        raise E2EError("this scenario needs root, to plant a program as nobody")
-    scenario.scratch.chmod(0o755)  # nobody must reach the shared folder
-    shared = scenario.scratch / "shared"
-    shared.mkdir()
-    shared.chmod(0o1777)
+    shared = shared_folder(scenario)
     marker = shared / "planted-ran"
     planted = shared / "mysqld"
-    run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "/bin/sh", "-c",
-         f"printf '#!/bin/sh\\ntouch {marker}\\n' > {planted} && chmod 755 {planted}"])
-    scenario.check(planted.stat().st_uid != os.geteuid(), "nobody planted the server program")
+    plant(planted, f"touch {marker}\n")
+    scenario.passed("nobody planted the server program")
 
     app = scenario.start_korvander(shared, str(scenario.scratch / "no-server.sock"))
     app.wait_for_window(30)

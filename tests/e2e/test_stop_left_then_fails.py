@@ -7,41 +7,20 @@ from pathlib import Path
 import accessibility
 import harness
 from desktop import wait_until
-from korvander import CLOSE_DIALOG, CONFIRM_STOP, STATUS_PREFIX, STOP_SERVER
+from held_stop import HeldAdmin
+from korvander import CLOSE_DIALOG, CONFIRM_STOP, STATUS_PREFIX
 
 
 def body(scenario):
-    started = scenario.scratch / "admin.started"
-    go = scenario.scratch / "admin.go"
-    runs = scenario.scratch / "admin.runs"
-    pid_file = scenario.scratch / "admin.pid"
-    server = scenario.demo_server()
-    admin = scenario.scratch / "failing-once-mysqladmin"
-    # The first run waits for the test's go and fails; the next one stops the server.
-    admin.write_text(
-        "#!/bin/sh\n"
-        f'echo "$0 $*" >> "{runs}"\n'
-        f'if [ "$(wc -l < "{runs}")" -eq 1 ]; then\n'
-        f'  echo $$ > "{pid_file}.new" && mv "{pid_file}.new" "{pid_file}"\n'
-        f'  touch "{started}"\n'
-        f'  while [ ! -e "{go}" ]; do sleep 0.05; done\n'
-        "  echo 'mysqladmin: refused to shut down' >&2\n"
-        "  exit 1\n"
-        "fi\n"
-        f'exec "{server.admin_program}" "$@"\n')
-    admin.chmod(0o755)
-    server, app, a11y = scenario.korvander_running_the_demo_server(admin_program=admin)
-
-    app.click(STOP_SERVER)
-    box = wait_until("the stop's question", lambda: scenario.other_windows(app.window), 15)[0]
-    scenario.desktop.press(box, "Return")
-    wait_until("the administration program to start", started.exists, 15)
+    admin = HeldAdmin(scenario, fails_first=True)
+    server, app, a11y = scenario.korvander_running_the_demo_server(admin_program=admin.program)
+    admin.stop_and_hold(scenario, app)
     scenario.desktop.press(app.window, "Escape")
     accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
                                 "saying the server still runs, from a probe", 15)
-    pid = int(pid_file.read_text())
 
-    go.touch()
+    pid = admin.pid()
+    admin.let_go()
     wait_until("Korvander to collect the failed program",
                lambda: not Path(f"/proc/{pid}").exists(), 30)
     help_windows = app.open_help_once_idle(a11y)
@@ -59,7 +38,7 @@ def body(scenario):
     scenario.desktop.press(box, "Return")
     scenario.check(app.wait_exit(60) == 0, "Korvander ended with 0")
     wait_until("the server to stop", lambda: not server.running(), 60)
-    scenario.check(len(runs.read_text().splitlines()) == 2,
+    scenario.check(len(admin.run_lines()) == 2,
                    "the program ran once for the left stop and once for the exit's")
 
 
