@@ -241,6 +241,11 @@ TEST_P(CheckedStartTest, WhatRunsIsWhatPassedTheCheck) {
 // A check that cannot be made for want of descriptors refuses: the other user's program never
 // runs, whatever few descriptors are left, and our own either runs or says why.
 TEST_P(CheckedStartTest, ACheckWithoutDescriptorsRefuses) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers check a call through a pipe of their own, which this test leaves no
+    // descriptor for: they would report the call itself. The release build runs it.
+    GTEST_SKIP() << "needs descriptors the sanitizers use";
+#endif
     const std::string planted = Path("sticky/others");
     kvtest::WriteScript(planted, "touch \"$0.ran\"\n");
     kvtest::GiveToOtherUser(planted);
