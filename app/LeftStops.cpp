@@ -48,7 +48,7 @@ bool CPanelApp::SettleLeftStops() {
     BusyScope busy(Leaving::byUserOrEndOfSession);
     for (const LeftStop& stop : stops) {
         if (stop.child == nullptr || stop.child->Outcome()) {
-            continue;  // it ended while the dialog was open, which measured the server then
+            continue;  // it has ended already: the server is measured below
         }
         {
             const ExitWaitWindow window(m_pszAppName, stop.program);

@@ -44,7 +44,7 @@ public:
     struct LeftStop {
         unsigned serial;  // which stop the collecting thread's news is about
         CString program;
-        std::shared_ptr<const LeftChild> child;  // null once it has ended and been measured
+        std::shared_ptr<const LeftChild> child;  // null once it has ended and been heard of
     };
     std::vector<LeftStop> m_leftStops;
 
