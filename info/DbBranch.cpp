@@ -17,7 +17,7 @@ namespace {
 
 void ShowSelectDbError(CPanelDlg& dialog, MYSQL* connection, const char* database) {
     CString when;
-    // The Part's text as it stands; the name sits in an isolate, as every name from outside.
+    // The known text as it stands; the name sits in an isolate, as every name from outside.
     when.Format("Can't select the %s database", Isolated(database).c_str());
     dialog.ShowMySqlError(connection, "AddDbInfoToTree", when, nullptr);
 }
