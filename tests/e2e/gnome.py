@@ -1,0 +1,143 @@
+"""GNOME's session manager (Debian's gnome-session-bin) on the test desktop's session bus,
+headless: a private system bus, an in-memory settings backend and a session of one dummy
+component, in the scratch folder. Read and driven over D-Bus as GNOME's shell would."""
+
+import os
+import signal
+import subprocess
+from pathlib import Path
+
+from gi.repository import Gio, GLib
+
+from desktop import E2EError, read_line_from, stop, wait_until
+
+GNOME_SESSION = "/usr/libexec/gnome-session-binary"
+SERVICE = "org.gnome.SessionManager"
+MANAGER_PATH = "/org/gnome/SessionManager"
+SESSION_NAME = "korvander-test"
+APP_ID = "io.github.korvander.Korvander"
+
+SESSION_FILE = f"""[GNOME Session]
+Name=Korvander test
+RequiredComponents=korvander-test-dummy;
+"""
+# The one required component: something that stays, as a desktop's shell would.
+DUMMY_ENTRY = """[Desktop Entry]
+Type=Application
+Name=Dummy component
+Exec=sleep infinity
+X-GNOME-AutoRestart=false
+"""
+
+
+class GnomeSession:
+    """gnome-session, started in `folder` on the desktop's session bus; its logs stay there."""
+
+    def __init__(self, folder: Path, desktop):
+        if not Path(GNOME_SESSION).exists():
+            raise E2EError(f"{GNOME_SESSION} is missing: run scripts/install-deps")
+        self.folder = folder
+        data = folder / "gnome-data"
+        (data / "gnome-session" / "sessions").mkdir(parents=True)
+        (data / "applications").mkdir()
+        (data / "gnome-session" / "sessions" / f"{SESSION_NAME}.session").write_text(SESSION_FILE)
+        (data / "applications" / "korvander-test-dummy.desktop").write_text(DUMMY_ENTRY)
+        autostart = folder / "gnome-autostart"
+        autostart.mkdir()
+        self.system_bus_log = open(folder / "system-bus.log", "wb")
+        reader, writer = os.pipe()
+        self.system_bus = subprocess.Popen(
+            ["dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork",
+             "--nopidfile", f"--address=unix:path={folder}/system-bus",
+             f"--print-address={writer}"],
+            stdin=subprocess.DEVNULL, stdout=self.system_bus_log, stderr=subprocess.STDOUT,
+            pass_fds=(writer,), start_new_session=True)
+        os.close(writer)
+        try:
+            system_address = read_line_from(reader, "the private system bus", 30)
+        finally:
+            os.close(reader)
+        env = dict(desktop.env, DBUS_SYSTEM_BUS_ADDRESS=system_address,
+                   GSETTINGS_BACKEND="memory", XDG_DATA_DIRS=f"{data}:/usr/share")
+        self.log = open(folder / "gnome-session.log", "wb")
+        self.process = subprocess.Popen(
+            [GNOME_SESSION, "--builtin", f"--session={SESSION_NAME}",
+             "--disable-acceleration-check", f"--autostart={autostart}", "--debug"],
+            env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
+            start_new_session=True)
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        wait_until("gnome-session to run its session", self._running, 30)
+
+    def _call(self, path, interface, method, args=None, reply="()", timeout=5000):
+        result = self.bus.call_sync(SERVICE, path, interface, method, args,
+                                    GLib.VariantType(reply), Gio.DBusCallFlags.NONE, timeout,
+                                    None)
+        return result.unpack()
+
+    def _running(self):
+        if self.process.poll() is not None:
+            raise E2EError(f"gnome-session ended ({self.process.returncode}); its log:\n"
+                           f"{self.log_text()}")
+        try:
+            return self._call(MANAGER_PATH, SERVICE, "IsSessionRunning", reply="(b)")[0]
+        except GLib.Error:
+            return False
+
+    def session_manager_address(self):
+        """The XSMP address gnome-session gives the programs of its session."""
+        for child in Path("/proc").iterdir():
+            try:
+                stat = (child / "stat").read_text().rsplit(")", 1)[1].split()
+                if int(stat[1]) != self.process.pid:
+                    continue
+                for entry in (child / "environ").read_bytes().split(b"\0"):
+                    if entry.startswith(b"SESSION_MANAGER="):
+                        return entry.split(b"=", 1)[1].decode()
+            except (OSError, ValueError, IndexError):
+                continue
+        raise E2EError("no program of gnome-session's session was given SESSION_MANAGER")
+
+    def clients(self):
+        """(app id, startup id) of every client, XSMP and D-Bus alike."""
+        found = []
+        for path in self._call(MANAGER_PATH, SERVICE, "GetClients", reply="(ao)")[0]:
+            interface = f"{SERVICE}.Client"
+            found.append((self._call(path, interface, "GetAppId", reply="(s)")[0],
+                          self._call(path, interface, "GetStartupId", reply="(s)")[0]))
+        return found
+
+    def inhibitors(self):
+        """(app id, reason) of every inhibitor: a client that refused the end of the session."""
+        found = []
+        for path in self._call(MANAGER_PATH, SERVICE, "GetInhibitors", reply="(ao)")[0]:
+            interface = f"{SERVICE}.Inhibitor"
+            found.append((self._call(path, interface, "GetAppId", reply="(s)")[0],
+                          self._call(path, interface, "GetReason", reply="(s)")[0]))
+        return found
+
+    def log_out(self, env):
+        """What the user's menu does: a log-out without GNOME's own confirmation."""
+        done = subprocess.run(["gnome-session-quit", "--logout", "--no-prompt"], env=env,
+                              capture_output=True, text=True, timeout=30)
+        if done.returncode != 0:
+            raise E2EError(f"gnome-session-quit failed ({done.returncode}): {done.stderr}")
+
+    def end(self):
+        """SIGTERM, as when the desktop goes: the end is forced, without a dialog."""
+        self.process.send_signal(signal.SIGTERM)
+
+    def wait_exit(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired as error:
+            raise E2EError(f"gnome-session did not end within {timeout} s") from error
+
+    def log_text(self):
+        self.log.flush()
+        return (self.folder / "gnome-session.log").read_text(errors="replace")
+
+    def stop(self):
+        stop(self.process)
+        stop(self.system_bus)
+        self.log.close()
+        self.system_bus_log.close()
