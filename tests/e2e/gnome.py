@@ -98,12 +98,16 @@ class GnomeSession:
         raise E2EError("no program of gnome-session's session was given SESSION_MANAGER")
 
     def clients(self):
-        """(app id, startup id) of every client, XSMP and D-Bus alike."""
+        """(app id, process id, over XSMP) of every client. GNOME exports the private interface
+        only for a client on D-Bus, and knows an XSMP client's process only when it says."""
         found = []
         for path in self._call(MANAGER_PATH, SERVICE, "GetClients", reply="(ao)")[0]:
             interface = f"{SERVICE}.Client"
+            xml = self._call(path, "org.freedesktop.DBus.Introspectable", "Introspect",
+                             reply="(s)")[0]
             found.append((self._call(path, interface, "GetAppId", reply="(s)")[0],
-                          self._call(path, interface, "GetStartupId", reply="(s)")[0]))
+                          self._call(path, interface, "GetUnixProcessId", reply="(u)")[0],
+                          f"{SERVICE}.ClientPrivate" not in xml))
         return found
 
     def inhibitors(self):

@@ -100,20 +100,27 @@ def admin_runs(runs: Path):
     return runs.read_text().splitlines() if runs.exists() else []
 
 
-def start_with_server(scenario, admin_body='exec "$admin" "$@"', running=True):
-    """A demo server (running, unless told otherwise), a session manager, and Korvander joined
-    to it. Returns the session manager, the program, its window and the administration
-    program's run log."""
+def start_korvander(scenario, admin_body='exec "$admin" "$@"', running=True):
+    """A demo server (running, unless told otherwise) and Korvander started on the scenario's
+    desktop, given an administration program that records its runs. Returns the program and
+    the administration program's run log."""
     server = scenario.demo_server()
     if running:
         server.start_outside()
-    manager = SessionManager(scenario.scratch, scenario.desktop)
-    scenario.session_manager = manager
     workdir = scenario.scratch / "work"
     workdir.mkdir()
     admin, runs = admin_wrapper(scenario.scratch, server.admin_program, admin_body)
     (workdir / "MySqlSettings.txt").write_text(f"{server.server_program}\n{admin}\n")
-    app = scenario.start_korvander(workdir, server.socket)
+    return scenario.start_korvander(workdir, server.socket), runs
+
+
+def start_with_server(scenario, admin_body='exec "$admin" "$@"', running=True):
+    """A demo server (running, unless told otherwise), a session manager, and Korvander joined
+    to it. Returns the session manager, the program, its window and the administration
+    program's run log."""
+    manager = SessionManager(scenario.scratch, scenario.desktop)
+    scenario.session_manager = manager
+    app, runs = start_korvander(scenario, admin_body, running)
     window = app.wait_for_window(30)
     manager.wait_for("registered ")
     scenario.passed("Korvander joined the session manager")
