@@ -67,6 +67,8 @@ class GnomeSession:
             start_new_session=True)
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
         wait_until("gnome-session to run its session", self._running, 30)
+        # Its components outlive it; they are ended with it.
+        self.components = self._children()
 
     def _call(self, path, interface, method, args=None, reply="()", timeout=5000):
         result = self.bus.call_sync(SERVICE, path, interface, method, args,
@@ -83,18 +85,24 @@ class GnomeSession:
         except GLib.Error:
             return False
 
-    def session_manager_address(self):
-        """The XSMP address gnome-session gives the programs of its session."""
+    def _children(self):
+        """Process id and environment of each program gnome-session started."""
+        found = []
         for child in Path("/proc").iterdir():
             try:
                 stat = (child / "stat").read_text().rsplit(")", 1)[1].split()
-                if int(stat[1]) != self.process.pid:
-                    continue
-                for entry in (child / "environ").read_bytes().split(b"\0"):
-                    if entry.startswith(b"SESSION_MANAGER="):
-                        return entry.split(b"=", 1)[1].decode()
+                if int(stat[1]) == self.process.pid:
+                    found.append((int(child.name), (child / "environ").read_bytes()))
             except (OSError, ValueError, IndexError):
                 continue
+        return found
+
+    def session_manager_address(self):
+        """The XSMP address gnome-session gives the programs of its session."""
+        for _pid, environment in self.components:
+            for entry in environment.split(b"\0"):
+                if entry.startswith(b"SESSION_MANAGER="):
+                    return entry.split(b"=", 1)[1].decode()
         raise E2EError("no program of gnome-session's session was given SESSION_MANAGER")
 
     def clients(self):
@@ -142,6 +150,11 @@ class GnomeSession:
 
     def stop(self):
         stop(self.process)
+        for pid, _environment in self.components:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         stop(self.system_bus)
         self.log.close()
         self.system_bus_log.close()
