@@ -7,6 +7,7 @@
 
 #include "platform/qt/GnomeSession.h"
 #include "platform/qt/SessionEnd.h"
+#include "platform/qt/SessionManagerHold.h"
 #include "platform/qt/StopSignals.h"
 #include "platform/qt/XsmpClient.h"
 #include "platform/qt/XsmpThroughQt.h"
@@ -82,6 +83,10 @@ void InstallSessionEndHandling() {
         case XsmpRoute::none:
             break;
     }
+}
+
+bool LogOutWaitsForCommand() {
+    return SessionManagerConnectionHeld() || XsmpLogOutOpen();
 }
 
 void FinishSessionEndHandling() {

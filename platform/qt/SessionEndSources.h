@@ -38,6 +38,9 @@ void PrepareSessionEndHandling();
 // it allows that (Leaving::byUserOrEndOfSession), and is answered after the whole command. Safe
 // to call more than once; without the preparation GNOME's manager is looked for here.
 void InstallSessionEndHandling();
+// Whether a session manager's log-out has reached the program and waits for the running
+// command to end (held unread by Qt's route, read and deferred by ours).
+bool LogOutWaitsForCommand();
 // As the program ends, before the QApplication goes: answers what a manager still waits for
 // and leaves it.
 void FinishSessionEndHandling();

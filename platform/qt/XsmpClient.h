@@ -14,6 +14,10 @@
 // none or the manager refused it (with a line on stderr then).
 bool JoinXsmpSessionManager();
 
+// Whether a log-out has been read and is being answered: waiting for a command to end, for
+// the manager's turn, or for the question.
+bool XsmpLogOutOpen();
+
 // As the program ends: a log-out not answered yet is reported done without a question, and
 // the connection is closed.
 void LeaveXsmpSessionManager();
