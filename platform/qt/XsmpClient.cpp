@@ -181,6 +181,10 @@ bool JoinXsmpSessionManager() {
     return true;
 }
 
+bool XsmpLogOutOpen() {
+    return g_connection.logOutOpen;
+}
+
 void LeaveXsmpSessionManager() {
     if (g_connection.sm == nullptr) {
         return;
@@ -198,6 +202,9 @@ void LeaveXsmpSessionManager() {
 #else
 
 bool JoinXsmpSessionManager() {
+    return false;
+}
+bool XsmpLogOutOpen() {
     return false;
 }
 void LeaveXsmpSessionManager() {}
