@@ -5,8 +5,9 @@ record each run."""
 import os
 import subprocess
 import threading
-import time
 from pathlib import Path
+
+import pyatspi
 
 import accessibility
 from desktop import E2EError, stop, wait_until
@@ -66,6 +67,14 @@ class SessionManager:
         self.process.stdin.write(b"logout\n" if interact else b"logout-silent\n")
         self.process.stdin.flush()
         self.wait_for("save-yourself-sent clients=1")
+
+    def sync(self):
+        """Returns once the manager has read everything its clients wrote before the call."""
+        before = self.count("synced")
+        self.process.stdin.write(b"sync\n")
+        self.process.stdin.flush()
+        wait_until("the session manager to read its clients",
+                   lambda: self.count("synced") > before, 30)
 
     def checkpoint(self):
         """SaveYourself without shutdown, save type both and any interaction: a save while the
@@ -131,11 +140,23 @@ def wait_for_box(scenario, window, what, timeout=20):
     return wait_until(what, lambda: scenario.other_windows(window), timeout)[0]
 
 
-def quiet(manager, mark, seconds):
-    """The session manager's events after `mark` once `seconds` have passed, without the
-    request itself: empty when nothing was answered meanwhile."""
-    time.sleep(seconds)
-    return [event for event in manager.since(mark) if not event.startswith("save-yourself-sent")]
+def answered_meanwhile(manager, mark, a11y):
+    """What Korvander answered the session manager after `mark`, once it has surely handled
+    every request sent before the call (without the manager's own notes): its window's thread
+    answers two calls over the accessibility bus, one after the other, so the second comes
+    after everything that was waiting at the first; then the manager reads all that Korvander
+    wrote."""
+    for _ in range(2):
+        a11y.getChildAtIndex(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    manager.sync()
+    return [event for event in manager.since(mark)
+            if not event.startswith("save-yourself-sent") and event != "synced"]
+
+
+def wait_for_command(a11y, what):
+    """Waits until a long command has visibly begun: its band says how to leave it."""
+    accessibility.wait_for_text(a11y, "label", lambda text: "Press Esc to stop" in text,
+                                f"the band of {what}", 20)
 
 
 def wait_for_confirmation(scenario, a11y, window):
