@@ -10,11 +10,13 @@ from session import admin_runs, start_korvander
 REASON = "The MySQL server is running. Logging out stops it first."
 
 
-def join(scenario, running, show_window):
-    """gnome-session, then Korvander in its session (given its XSMP address, as GNOME gives it
-    to every program it starts), with the demo server running or not. Returns the manager, the
-    program, its accessible application and the administration program's run log."""
-    gnome = GnomeSession(scenario.scratch, scenario.desktop)
+def join(scenario, running, show_window, shell=False):
+    """gnome-session (with its shell, if asked), then Korvander in its session (given its XSMP
+    address, as GNOME gives it to every program it starts), with the demo server running or
+    not. Returns the manager, the program, its accessible application and the administration
+    program's run log."""
+    gnome = GnomeSession(scenario.scratch, scenario.desktop,
+                         shell_for=scenario.args.korvander if shell else None)
     scenario.session_manager = gnome
     scenario.desktop.env["SESSION_MANAGER"] = gnome.session_manager_address()
     app, runs = start_korvander(scenario, running=running)
@@ -26,7 +28,9 @@ def join(scenario, running, show_window):
     wait_until("Korvander to join GNOME's session",
                lambda: [c for c in gnome.clients() if c[1] == app.process.pid], 15)
     # Qt joins over XSMP, if at all, while its application starts, before the window shows.
-    ours = [c for c in gnome.clients() if c[1] == app.process.pid or c[2]]
+    # The session's own components (GNOME started them: it knows their app ids) aside.
+    ours = [c for c in gnome.clients()
+            if c[1] == app.process.pid or (c[2] and not c[0].startswith("korvander-test-"))]
     scenario.check(ours == [(APP_ID, app.process.pid, False)],
                    f"Korvander is one client of GNOME's, on D-Bus only (no XSMP): {ours}")
     return gnome, app, a11y, runs
