@@ -108,7 +108,7 @@ protected:
     void SetUp() override {
         OpenDialogTest::SetUp();
         ASSERT_TRUE(WatchStopSignals(&AnswerStopSignal));
-        testApp.m_endOfSessionWouldAsk = [this] { return GetParam().wouldAsk; };
+        testApp.m_endOfSessionWouldAsk = [wouldAsk = GetParam().wouldAsk] { return wouldAsk; };
         dialog.endSessionAnswer = FALSE;  // a question asked is answered Cancel
     }
 
