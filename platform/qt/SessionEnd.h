@@ -2,7 +2,7 @@
 // dialog is asked through WM_QUERYENDSESSION, once, whichever routes report it. TRUE ends the
 // dialog without saving, the way Escape does, and the program leaves without asking again
 // (SessionHasEnded); FALSE keeps it running and, for a log-out, asks the session manager to
-// cancel the shutdown. When may it be asked is platform/Command.h's (RunWhenIdle).
+// cancel the shutdown. When it may be asked is for platform/Command.h to say (RunWhenIdle).
 //
 // The routes in, each picked at start-up by platform/qt/SessionEndSources
 // (ChooseSessionEndRoutes, InstallSessionEndHandling):

@@ -8,9 +8,11 @@ from korvander import STATUS_PREFIX
 from session import admin_runs, start_korvander
 
 REASON = "The MySQL server is running. Logging out stops it first."
+# Slow enough for the exit's window to show while it runs.
+SLOW_ADMIN = 'sleep 2; exec "$admin" "$@"'
 
 
-def join(scenario, running, show_window, shell=False):
+def join(scenario, running, show_window, shell=False, admin_body='exec "$admin" "$@"'):
     """gnome-session (with its shell, if asked), then Korvander in its session (given its XSMP
     address, as GNOME gives it to every program it starts), with the demo server running or
     not. Returns the manager, the program, its accessible application and the administration
@@ -19,7 +21,7 @@ def join(scenario, running, show_window, shell=False):
                          shell_for=scenario.args.korvander if shell else None)
     scenario.session_manager = gnome
     scenario.desktop.env["SESSION_MANAGER"] = gnome.session_manager_address()
-    app, runs = start_korvander(scenario, running=running)
+    app, runs = start_korvander(scenario, admin_body, running)
     show_window(app)
     a11y = accessibility.application("Korvander", 30)
     state = "running" if running else "not running"
@@ -39,7 +41,7 @@ def join(scenario, running, show_window, shell=False):
 def refused_then_forced(scenario, show_window, nothing_else_open):
     """With the server counted as running a log-out stays pending, Korvander listed with its
     reason; the end that comes anyway stops the server without a box."""
-    gnome, app, a11y, runs = join(scenario, True, show_window)
+    gnome, app, a11y, runs = join(scenario, True, show_window, admin_body=SLOW_ADMIN)
     server = scenario.server
     gnome.log_out(scenario.desktop.env)
     ours = wait_until("Korvander's refusal among the inhibitors",
@@ -51,6 +53,10 @@ def refused_then_forced(scenario, show_window, nothing_else_open):
     scenario.check(admin_runs(runs) == [], "nothing was run")
 
     gnome.end()
+    accessibility.find(a11y, "label",
+                       lambda text: "is waiting for the administration program" in text,
+                       "saying what the exit waits for", 30)
+    scenario.passed("the exit's window says what it waits for")
     scenario.check(app.wait_exit(60) == 0,
                    "the forced end ends Korvander with status 0, without a box to answer")
     scenario.check(admin_runs(runs) == ["-u root shutdown"],
