@@ -5,7 +5,7 @@ import accessibility
 from desktop import wait_until
 from gnome import APP_ID, GnomeSession
 from korvander import STATUS_PREFIX
-from session import admin_runs, start_korvander
+from session import admin_runs, start_korvander, wait_for_node
 
 REASON = "The MySQL server is running. Logging out stops it first."
 # Slow enough for the exit's window to show while it runs.
@@ -53,9 +53,8 @@ def refused_then_forced(scenario, show_window, nothing_else_open):
     scenario.check(admin_runs(runs) == [], "nothing was run")
 
     gnome.end()
-    accessibility.find(a11y, "label",
-                       lambda text: "is waiting for the administration program" in text,
-                       "saying what the exit waits for", 30)
+    wait_for_node(a11y, "label", lambda text: "is waiting for the administration program" in text,
+                  "saying what the exit waits for")
     scenario.passed("the exit's window says what it waits for")
     scenario.check(app.wait_exit(60) == 0,
                    "the forced end ends Korvander with status 0, without a box to answer")

@@ -8,6 +8,7 @@ import threading
 from pathlib import Path
 
 import pyatspi
+from gi.repository import GLib
 
 import accessibility
 from desktop import E2EError, stop, wait_until
@@ -151,6 +152,20 @@ def answered_meanwhile(manager, mark, a11y):
     manager.sync()
     return [event for event in manager.since(mark)
             if not event.startswith("save-yourself-sent") and event != "synced"]
+
+
+def wait_for_node(a11y, role, predicate, what, timeout=30):
+    """The first object of the role whose spoken text satisfies predicate, read again when an
+    object goes while it is read (a window closing, a tree refilled), as a screen reader reads
+    again on the next change."""
+    def look():
+        try:
+            return next((node for node in accessibility.nodes(a11y)
+                         if node.role == role and predicate(node.says())), None)
+        except GLib.Error:
+            return None
+
+    return wait_until(f"a {role} {what}", look, timeout)
 
 
 def wait_for_command(a11y, what):
