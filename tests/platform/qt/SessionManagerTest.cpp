@@ -169,6 +169,9 @@ protected:
         OpenDialogTest::SetUp();
         ASSERT_NE(g_manager, nullptr);
         InstallSessionEndHandling();
+        // Qt's route registers as its application starts, ours here; either way the manager's
+        // note of it comes before the test's own marks.
+        ASSERT_TRUE(manager.WaitForLine("registered ", 0, false));
         dialog.endSessionAnswer = FALSE;  // the program goes on for the next step
     }
 
