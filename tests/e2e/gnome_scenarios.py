@@ -38,6 +38,16 @@ def join(scenario, running, show_window, shell=False, admin_body='exec "$admin" 
     return gnome, app, a11y, runs
 
 
+def nothing_else_open_on_x11(scenario, app, a11y):
+    """Help opens only once no command runs and no box of ours is open, and after every event
+    that came before the press: then the help is the only other window."""
+    app.open_help_once_idle(a11y)
+    # The window manager may map it a moment after it tells the accessibility bus.
+    others = wait_until("the help window to show", lambda: scenario.other_windows(app.window), 15)
+    scenario.check(len(others) == 1, f"no box of Korvander's own, only the help: {others}")
+    app.close_help(a11y, others[0])
+
+
 def refused_then_forced(scenario, show_window, nothing_else_open):
     """With the server counted as running a log-out stays pending, Korvander listed with its
     reason; the end that comes anyway stops the server without a box."""

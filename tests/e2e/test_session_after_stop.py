@@ -79,6 +79,7 @@ def body(scenario):
     scenario.check(early == [], f"the log-out waits for the stop: {early}")
     os.kill(app.process.pid, signal.SIGTERM)
     scenario.check(app.wait_exit(60) == 0, "Korvander ends with status 0")
+    manager.sync()  # what Korvander wrote before it ended is read
     late = manager.since(mark)
     scenario.check("save-yourself-done success=1" in late,
                    f"the held log-out is reported done before the end: {late}")

@@ -69,6 +69,7 @@ def body(scenario):
     scenario.check(early == [], f"nothing is answered while the stop runs: {early}")
     scenario.check(app.wait_exit(60) == 0,
                    "after the stop, the log-out ends Korvander with status 0")
+    manager.sync()  # what Korvander wrote before it ended is read
     late = manager.since(mark)
     scenario.check("save-yourself-done success=1" in late, f"the save is reported done: {late}")
     scenario.check(admin_runs(runs) == ["-u root shutdown"],

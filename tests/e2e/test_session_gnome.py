@@ -6,22 +6,15 @@ ended) runs the administration program once and ends Korvander with status 0, wi
 box."""
 
 import harness
-from gnome_scenarios import refused_then_forced
+from gnome_scenarios import nothing_else_open_on_x11, refused_then_forced
 
 
 def show_window(app):
     app.wait_for_window(30)
 
 
-def nothing_else_open(scenario, app, a11y):
-    # Help opens only once no command runs and every earlier event was handled.
-    others = app.open_help_once_idle(a11y)
-    scenario.check(len(others) == 1, f"no box of Korvander's own, only the help: {others}")
-    app.close_help(a11y, others[0])
-
-
 def body(scenario):
-    refused_then_forced(scenario, show_window, nothing_else_open)
+    refused_then_forced(scenario, show_window, nothing_else_open_on_x11)
 
 
 if __name__ == "__main__":

@@ -8,15 +8,8 @@ import accessibility
 import harness
 from desktop import wait_until
 from gnome import APP_ID, KEY_ESCAPE, shell_nodes
-from gnome_scenarios import REASON, join
+from gnome_scenarios import REASON, join, nothing_else_open_on_x11
 from session import admin_runs
-
-
-def nothing_else_open(scenario, app, a11y):
-    # Help opens only once no command runs and every earlier event was handled.
-    others = app.open_help_once_idle(a11y)
-    scenario.check(len(others) == 1, f"no box of Korvander's own, only the help: {others}")
-    app.close_help(a11y, others[0])
 
 
 def dialog_lists_korvander(scenario, gnome, shell):
@@ -34,12 +27,12 @@ def body(scenario):
     shell = accessibility.application("gnome-shell", 30)
 
     dialog_lists_korvander(scenario, gnome, shell)
-    nothing_else_open(scenario, app, a11y)
+    nothing_else_open_on_x11(scenario, app, a11y)
     gnome.press(KEY_ESCAPE)
     wait_until("the session to go on", gnome.session_running, 30)
     scenario.check(not [i for i in gnome.inhibitors() if i[0] == APP_ID],
                    "Cancel in GNOME's dialog: the session goes on")
-    nothing_else_open(scenario, app, a11y)
+    nothing_else_open_on_x11(scenario, app, a11y)
     scenario.check(app.process.poll() is None and server.answers(),
                    "and so do Korvander and the server")
     scenario.check(admin_runs(runs) == [], "nothing was run")

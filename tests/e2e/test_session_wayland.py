@@ -58,6 +58,7 @@ def body(scenario):
     scenario.check(len(windows) == 2, f"one question, none left by the checkpoint: {windows}")
     press(a11y, "OK", "to agree")
     scenario.check(app.wait_exit(60) == 0, "OK lets Korvander end with status 0")
+    manager.sync()  # what Korvander wrote before it ended is read
     scenario.check("save-yourself-done success=1" in manager.since(mark),
                    f"the save is reported done: {manager.since(mark)}")
     scenario.check(admin_runs(runs) == ["-u root shutdown"],
