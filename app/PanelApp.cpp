@@ -11,7 +11,11 @@ ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 // The counter is zero from static storage; InitInstance sets it again before the dialog.
-CPanelApp::CPanelApp() {}
+CPanelApp::CPanelApp() {
+    // The dialog's answer to the end of the session, StopServer(TRUE), asks exactly when the
+    // server counts as running; a desktop whose own dialog asks instead is told so at once.
+    m_endOfSessionWouldAsk = [this] { return m_nServerRunning > 0; };
+}
 
 BOOL CPanelApp::InitInstance() {
     m_strWorkDir = GetCurrentDirectoryPath();

@@ -4,6 +4,8 @@
 // class's once the end of the session was agreed to), whose result becomes the exit status.
 #pragma once
 
+#include <functional>
+
 #include "platform/MessageMap.h"
 #include "platform/String.h"
 #include "platform/WinTypes.h"
@@ -30,6 +32,11 @@ public:
     // without its extension.
     const char* m_pszAppName = nullptr;
 
+    // Whether the end of the session would ask the user now, for a desktop whose own dialog
+    // asks instead (GNOME's): it is answered from this at once, without running a handler.
+    // Unset, it would ask.
+    std::function<bool()> m_endOfSessionWouldAsk;
+
     // Runs the program: called by the layer's main().
     int Run(int argc, char** argv);
 
@@ -37,6 +44,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The exit routine as the end of the session leaves it to be run.
+    int ExitAfterTheSession();
+
     CString m_title;
 };
 

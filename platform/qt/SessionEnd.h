@@ -1,13 +1,22 @@
-// The end of the user's session (the session manager's log-out), or a request to stop
-// (SIGTERM, SIGHUP, SIGINT): the open dialog is asked through WM_QUERYENDSESSION. TRUE ends
-// the dialog without saving, the way Escape does, and the program leaves without asking again
+// The end of the user's session (the desktop's log-out), or a request to stop: the open
+// dialog is asked through WM_QUERYENDSESSION, once, whichever routes report it. TRUE ends the
+// dialog without saving, the way Escape does, and the program leaves without asking again
 // (SessionHasEnded); FALSE keeps it running and, for a log-out, asks the session manager to
-// cancel the shutdown.
+// cancel the shutdown. When it may be asked is for platform/Command.h to say (RunWhenIdle).
 //
-// This file holds the question. The requests come from platform/qt/StopSignals (the signals)
-// and platform/qt/CommitDataRequest (Qt's session manager), installed by
-// platform/qt/SessionEndSources; when they may be answered is platform/Command.h's
-// (RunWhenIdle).
+// The routes in, each picked at start-up by platform/qt/SessionEndSources
+// (ChooseSessionEndRoutes, InstallSessionEndHandling):
+// - SIGTERM, SIGHUP, SIGINT: platform/qt/StopSignals (WatchStopSignals), answered by
+//   AnswerStopSignal below.
+// - XSMP through Qt (Qt's xcb plugin): platform/qt/XsmpThroughQt (WatchXsmpThroughQt, its
+//   commit-data request), with the connection held during a command by
+//   platform/qt/SessionManagerHold (HoldSessionManagerDuringCommands).
+// - XSMP of our own (libSM, where Qt has none, as on Wayland): platform/qt/XsmpClient
+//   (JoinXsmpSessionManager, its SaveYourself and interaction).
+// - GNOME's session manager on D-Bus: platform/qt/GnomeSession (JoinGnomeSession, the
+//   ClientPrivate signals), whose rules are platform/qt/GnomeEndSession. GNOME's own dialog
+//   asks there, so nothing here is asked: platform/qt/DesktopEndDialog answers for the dialog
+//   (EndOfSessionWouldAsk, AgreeToEndOfSession, EndProgramWithSession).
 #pragma once
 
 #include <chrono>

@@ -184,6 +184,10 @@ void ReadHeldConnections() {
     }
 }
 
+bool SessionManagerConnectionHeld() {
+    return !g_heldNotifiers.empty();
+}
+
 SaveRequest CurrentSaveRequest() {
     return g_currentSaveRequest;
 }
@@ -212,6 +216,9 @@ void AnswerUnreadSaveRequests() {
 #else
 
 void HoldSessionManagerDuringCommands() {}
+bool SessionManagerConnectionHeld() {
+    return false;
+}
 void ReadHeldConnections() {}
 SaveRequest CurrentSaveRequest() {
     return SaveRequest::endOfSession;

@@ -28,6 +28,9 @@
 // Installs the hold. Without libICE (built without it) this does nothing.
 void HoldSessionManagerDuringCommands();
 
+// Whether a connection is held unread until the running command has ended.
+bool SessionManagerConnectionHeld();
+
 // Lets the connections held during a command be read again; while a command is still under
 // way, once it has ended (platform/Command.h RunWhenIdle).
 void ReadHeldConnections();

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/qt/AppTitle.h"
+#include "platform/qt/DesktopEndDialog.h"
 #include "platform/qt/HelpWindow.h"
 #include "platform/qt/IconData.h"
 #include "platform/qt/MessageBoxes.h"
@@ -51,6 +54,9 @@ int CWinApp::DoMessageBox(const char* prompt, UINT type, UINT /*helpId*/) {
 }
 
 int AfxMessageBox(const char* text, UINT type, UINT helpId) {
+    if (const std::optional<int> given = AnswerGivenByDesktop(type)) {
+        return *given;  // the user answered it in the desktop's own dialog
+    }
     if (CWinApp* app = AfxGetApp()) {
         return app->DoMessageBox(text, type, helpId);
     }

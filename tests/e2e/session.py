@@ -5,8 +5,10 @@ record each run."""
 import os
 import subprocess
 import threading
-import time
 from pathlib import Path
+
+import pyatspi
+from gi.repository import GLib
 
 import accessibility
 from desktop import E2EError, stop, wait_until
@@ -67,6 +69,14 @@ class SessionManager:
         self.process.stdin.flush()
         self.wait_for("save-yourself-sent clients=1")
 
+    def sync(self):
+        """Returns once the manager has read everything its clients wrote before the call."""
+        before = self.count("synced")
+        self.process.stdin.write(b"sync\n")
+        self.process.stdin.flush()
+        wait_until("the session manager to read its clients",
+                   lambda: self.count("synced") > before, 30)
+
     def checkpoint(self):
         """SaveYourself without shutdown, save type both and any interaction: a save while the
         session goes on."""
@@ -100,20 +110,27 @@ def admin_runs(runs: Path):
     return runs.read_text().splitlines() if runs.exists() else []
 
 
-def start_with_server(scenario, admin_body='exec "$admin" "$@"', running=True):
-    """A demo server (running, unless told otherwise), a session manager, and Korvander joined
-    to it. Returns the session manager, the program, its window and the administration
-    program's run log."""
+def start_korvander(scenario, admin_body='exec "$admin" "$@"', running=True):
+    """A demo server (running, unless told otherwise) and Korvander started on the scenario's
+    desktop, given an administration program that records its runs. Returns the program and
+    the administration program's run log."""
     server = scenario.demo_server()
     if running:
         server.start_outside()
-    manager = SessionManager(scenario.scratch, scenario.desktop)
-    scenario.session_manager = manager
     workdir = scenario.scratch / "work"
     workdir.mkdir()
     admin, runs = admin_wrapper(scenario.scratch, server.admin_program, admin_body)
     (workdir / "MySqlSettings.txt").write_text(f"{server.server_program}\n{admin}\n")
-    app = scenario.start_korvander(workdir, server.socket)
+    return scenario.start_korvander(workdir, server.socket), runs
+
+
+def start_with_server(scenario, admin_body='exec "$admin" "$@"', running=True):
+    """A demo server (running, unless told otherwise), a session manager, and Korvander joined
+    to it. Returns the session manager, the program, its window and the administration
+    program's run log."""
+    manager = SessionManager(scenario.scratch, scenario.desktop)
+    scenario.session_manager = manager
+    app, runs = start_korvander(scenario, admin_body, running)
     window = app.wait_for_window(30)
     manager.wait_for("registered ")
     scenario.passed("Korvander joined the session manager")
@@ -124,11 +141,37 @@ def wait_for_box(scenario, window, what, timeout=20):
     return wait_until(what, lambda: scenario.other_windows(window), timeout)[0]
 
 
-def quiet(manager, mark, seconds):
-    """The session manager's events after `mark` once `seconds` have passed, without the
-    request itself: empty when nothing was answered meanwhile."""
-    time.sleep(seconds)
-    return [event for event in manager.since(mark) if not event.startswith("save-yourself-sent")]
+def answered_meanwhile(manager, mark, a11y):
+    """What Korvander answered the session manager after `mark`, once it has surely handled
+    every request sent before the call (without the manager's own notes): its window's thread
+    answers two calls over the accessibility bus, one after the other, so the second comes
+    after everything that was waiting at the first; then the manager reads all that Korvander
+    wrote."""
+    for _ in range(2):
+        a11y.getChildAtIndex(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    manager.sync()
+    return [event for event in manager.since(mark)
+            if not event.startswith("save-yourself-sent") and event != "synced"]
+
+
+def wait_for_node(a11y, role, predicate, what, timeout=30):
+    """The first object of the role whose spoken text satisfies predicate, read again when an
+    object goes while it is read (a window closing, a tree refilled), as a screen reader reads
+    again on the next change."""
+    def look():
+        try:
+            return next((node for node in accessibility.nodes(a11y)
+                         if node.role == role and predicate(node.says())), None)
+        except GLib.Error:
+            return None
+
+    return wait_until(f"a {role} {what}", look, timeout)
+
+
+def wait_for_command(a11y, what):
+    """Waits until a long command has visibly begun: its band says how to leave it."""
+    accessibility.wait_for_text(a11y, "label", lambda text: "Press Esc to stop" in text,
+                                f"the band of {what}", 20)
 
 
 def wait_for_confirmation(scenario, a11y, window):

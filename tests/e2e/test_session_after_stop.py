@@ -9,7 +9,7 @@ import signal
 
 import harness
 import accessibility
-from session import start_with_server, admin_runs, quiet, wait_for_box
+from session import start_with_server, admin_runs, answered_meanwhile, wait_for_box
 from session import wait_for_confirmation
 from desktop import wait_until
 from korvander import STATUS_PREFIX, STOP_SERVER
@@ -50,7 +50,7 @@ def body(scenario):
         else:
             manager.logout()
         failure = wait_for_box(scenario, window, "the failure box", 30)
-        early = quiet(manager, mark, 0)
+        early = answered_meanwhile(manager, mark, a11y)
         scenario.check(early == [], f"nothing is answered while the stop runs: {early}")
         scenario.desktop.press(failure, "Return")
         question = wait_for_confirmation(scenario, a11y, window)
@@ -75,9 +75,11 @@ def body(scenario):
     stop_server_and_wait(scenario, app, a11y, window, runs)
     mark = len(manager.seen())
     manager.logout()
-    quiet(manager, mark, 0.5)
+    early = answered_meanwhile(manager, mark, a11y)
+    scenario.check(early == [], f"the log-out waits for the stop: {early}")
     os.kill(app.process.pid, signal.SIGTERM)
     scenario.check(app.wait_exit(60) == 0, "Korvander ends with status 0")
+    manager.sync()  # what Korvander wrote before it ended is read
     late = manager.since(mark)
     scenario.check("save-yourself-done success=1" in late,
                    f"the held log-out is reported done before the end: {late}")

@@ -5,16 +5,15 @@ SIGSTOP) is ended by the log-out at once, which is then asked."""
 
 import os
 import signal
-import time
 
 import harness
 import accessibility
-from session import start_with_server, admin_runs, quiet, wait_for_confirmation
+from session import start_with_server, admin_runs, answered_meanwhile, wait_for_command
+from session import wait_for_confirmation
 from desktop import wait_until
 from korvander import SHOW_INFO, STOP_SERVER
 
 SLOW_ADMIN = 'sleep 5; exec "$admin" "$@"'
-QUIET_SECONDS = 2.5
 
 
 def body(scenario):
@@ -27,7 +26,7 @@ def body(scenario):
     os.kill(pid, signal.SIGSTOP)
     try:
         app.click(SHOW_INFO)
-        time.sleep(0.5)
+        wait_for_command(a11y, "the refresh")
         manager.logout()
         box = wait_for_confirmation(scenario, a11y, window)
         scenario.passed("the log-out ends the refresh of the stopped server and is asked")
@@ -44,7 +43,7 @@ def body(scenario):
     box = wait_for_confirmation(scenario, a11y, window)
     mark = len(manager.seen())
     manager.logout()
-    early = quiet(manager, mark, QUIET_SECONDS)
+    early = answered_meanwhile(manager, mark, a11y)
     scenario.check(early == [], f"nothing is answered while the box is open: {early}")
     scenario.check(scenario.other_windows(window) == [box], "no second box over the first")
     scenario.desktop.press(box, "Escape")
@@ -66,10 +65,11 @@ def body(scenario):
     wait_until("the administration program to start", lambda: admin_runs(runs), 15)
     mark = len(manager.seen())
     manager.logout()
-    early = quiet(manager, mark, QUIET_SECONDS)
+    early = answered_meanwhile(manager, mark, a11y)
     scenario.check(early == [], f"nothing is answered while the stop runs: {early}")
     scenario.check(app.wait_exit(60) == 0,
                    "after the stop, the log-out ends Korvander with status 0")
+    manager.sync()  # what Korvander wrote before it ended is read
     late = manager.since(mark)
     scenario.check("save-yourself-done success=1" in late, f"the save is reported done: {late}")
     scenario.check(admin_runs(runs) == ["-u root shutdown"],

@@ -4,7 +4,7 @@ server go on. A log-out after it is still asked about."""
 
 import harness
 import accessibility
-from session import start_with_server, admin_runs, quiet, wait_for_confirmation
+from session import start_with_server, admin_runs, answered_meanwhile, wait_for_confirmation
 from korvander import STATUS_PREFIX
 
 
@@ -17,7 +17,7 @@ def body(scenario):
     mark = len(manager.seen())
     manager.checkpoint()
     manager.wait_for("checkpoint-complete")
-    got = quiet(manager, mark, 1.5)
+    got = answered_meanwhile(manager, mark, a11y)
     scenario.check(got == ["save-yourself-done success=1", "checkpoint-complete"],
                    f"the save is reported done without asking: {got}")
     scenario.check(not scenario.other_windows(window), "no box was shown")

@@ -4,11 +4,10 @@ asked."""
 
 import os
 import signal
-import time
 
 import accessibility
 import harness
-from session import start_with_server
+from session import start_with_server, wait_for_command
 from korvander import SHOW_INFO
 
 ANSWERED_WITHIN = 5  # seconds; the refresh itself would wait for as long as the server stops
@@ -17,12 +16,12 @@ ANSWERED_WITHIN = 5  # seconds; the refresh itself would wait for as long as the
 def body(scenario):
     manager, app, window, _runs = start_with_server(scenario)
     server = scenario.server
-    accessibility.application("Korvander", 30)
+    a11y = accessibility.application("Korvander", 30)
     pid = server.pid()
     os.kill(pid, signal.SIGSTOP)
     try:
         app.click(SHOW_INFO)
-        time.sleep(0.5)
+        wait_for_command(a11y, "the refresh")
         mark = len(manager.seen())
         manager.checkpoint()
         manager.wait_for("checkpoint-complete", ANSWERED_WITHIN)

@@ -38,6 +38,7 @@ def body(scenario):
         raise E2EError(f"another box after the failure (asked again: {asked_again}): {said}")
     scenario.passed("no second question and no other box")
     scenario.check(app.wait_exit(5) == 0, "Korvander ended with status 0")
+    manager.sync()  # what Korvander wrote before it ended is read
     scenario.check(admin_runs(runs) == ["-u root shutdown"],
                    f"the administration program ran once: {admin_runs(runs)}")
     scenario.check(manager.find("save-yourself-done success=1") is not None,

@@ -1,10 +1,14 @@
-// The session manager's requests as Qt's own xcb plugin delivers them: this program joins a
-// test session manager (tests/support/session_manager) through SESSION_MANAGER before its
-// QApplication starts, so every message goes through the plugin's own connection and socket
-// notifier, which the layer holds during a command. If Qt read the connection another way,
-// or no longer told a checkpoint from a log-out as the layer expects, these tests fail.
-// Needs an X display (the xcb plugin): they run with the end-to-end tests under Xvfb, each in
-// a process of its own, since an end of the session that was agreed to is for good.
+// The session manager's requests by both XSMP routes, against a test session manager
+// (tests/support/session_manager) named in SESSION_MANAGER:
+// - through Qt: Qt's own xcb plugin joins it as the QApplication starts, so every message goes
+//   through the plugin's own connection and socket notifier, which the layer holds during a
+//   command. If Qt read the connection another way, or no longer told a checkpoint from a
+//   log-out as the layer expects, these tests fail. Needs an X display: they run with the
+//   end-to-end tests under Xvfb.
+// - of our own (--own-xsmp): on the offscreen platform, where Qt speaks no XSMP, the layer's
+//   own libSM connection, as on Wayland.
+// Each test runs in a process of its own, since an end of the session that was agreed to is for
+// good; the program refuses to run more than one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -23,18 +27,24 @@
 #include <vector>
 
 #include "LayerTestDialog.h"
+#include "OneTestPerProcess.h"
+#include "PendingEvents.h"
 #include "platform/Command.h"
 #include "platform/Wait.h"
 #include "platform/WinApp.h"
 #include "platform/qt/SessionEnd.h"
 #include "platform/qt/SessionEndSources.h"
 #include "platform/qt/SessionManagerHold.h"
+#include "platform/qt/XsmpClient.h"
 
 extern char** environ;
 
 CWinApp testApp("session_manager_tests");
 
 namespace {
+
+// Which route this process tests.
+bool g_ownXsmp = false;
 
 // The test session manager as a child process: commands in on its stdin, one event a line
 // out on its stdout.
@@ -94,12 +104,12 @@ public:
         return m_events;
     }
 
-    // The events after the first `mark`, without the manager's note that it sent a request.
+    // The events after the first `mark`, without the manager's notes on what the test asked.
     std::vector<std::string> Since(std::size_t mark) {
         std::vector<std::string> since;
         const std::vector<std::string>& all = Events();
         for (std::size_t i = mark; i < all.size(); ++i) {
-            if (all[i].rfind("save-yourself-sent", 0) != 0) {
+            if (all[i].rfind("save-yourself-sent", 0) != 0 && all[i] != "synced") {
                 since.push_back(all[i]);
             }
         }
@@ -107,6 +117,14 @@ public:
     }
 
     std::size_t Mark() { return Events().size(); }
+
+    // Once the manager has read everything the client wrote so far: what this process wrote
+    // before the call is then among the events.
+    bool Sync() {
+        const std::size_t mark = Mark();
+        Send("sync");
+        return WaitForLine("synced", mark, false);
+    }
 
     // Whether an event starting with `prefix` is recorded after `mark`; with `pumpEvents`
     // the window's events are handled meanwhile, else the manager alone is watched.
@@ -151,20 +169,26 @@ protected:
         OpenDialogTest::SetUp();
         ASSERT_NE(g_manager, nullptr);
         InstallSessionEndHandling();
+        // Qt's route registers as its application starts, ours here; either way the manager's
+        // note of it comes before the test's own marks.
+        ASSERT_TRUE(manager.WaitForLine("registered ", 0, false));
         dialog.endSessionAnswer = FALSE;  // the program goes on for the next step
     }
 
     TestSessionManager& manager = *g_manager;
 };
 
-// A request sent during a command, which lets events through as a long one does while it
-// waits: the manager's note that it sent it is awaited without handling events, then the
-// command waits a while with the window alive.
+// A log-out sent during a command, which lets events through as a long one does while it
+// waits: the manager's note that it sent it is awaited without handling events, then events
+// are handled until the layer has it waiting for the command's end, and the manager has read
+// whatever the program wrote meanwhile.
 void SendDuringCommand(TestSessionManager& manager, const std::string& request) {
     const std::size_t mark = manager.Mark();
     manager.Send(request);
     ASSERT_TRUE(manager.WaitForLine("save-yourself-sent", mark, false));
-    WaitMilliseconds(600);
+    ASSERT_TRUE(QTest::qWaitFor([] { return LogOutWaitsForCommand(); }, 10000))
+        << "the log-out never reached the layer";
+    ASSERT_TRUE(manager.Sync());
 }
 
 struct CommandCase {
@@ -292,7 +316,7 @@ TEST_P(LogOutAndStopSignal, AskOneQuestion) {
         SendDuringCommand(manager, "logout");
         if (!GetParam().signalFirst) {
             raise(SIGTERM);
-            WaitMilliseconds(100);  // the signal's pipe is read meanwhile
+            ASSERT_TRUE(kvtest::RunPendingEvents());  // the signal's pipe is read meanwhile
         }
     }
     ASSERT_TRUE(manager.WaitForLine("shutdown-cancelled-complete", mark));
@@ -321,7 +345,12 @@ TEST_F(SessionManagerTest, AHeldLogOutIsAnsweredOnTheWayOut) {
         BusyScope busy;
         SendDuringCommand(manager, "logout");
     }
-    AnswerUnreadSaveRequests();  // as the application's end does, before the held read
+    // As the application's end does, before the held log-out is asked.
+    if (g_ownXsmp) {
+        LeaveXsmpSessionManager();
+    } else {
+        AnswerUnreadSaveRequests();
+    }
     ASSERT_TRUE(manager.WaitForLine("save-yourself-done", mark, false));
     const std::vector<std::string> events = manager.Since(mark);
     EXPECT_TRUE(Recorded(events, "save-yourself-done success=1"));
@@ -336,7 +365,16 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    kvtest::RequireOneTestPerProcess("session_manager_tests");
+    std::vector<char*> arguments(argv, argv + argc);
+    std::erase_if(arguments, [](const char* argument) {
+        g_ownXsmp = g_ownXsmp || std::string(argument) == "--own-xsmp";
+        return std::string(argument) == "--own-xsmp";
+    });
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
+    if (!g_ownXsmp && qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "session_manager_tests: needs an X display (DISPLAY)\n");
         return 1;
     }
@@ -358,7 +396,7 @@ int main(int argc, char** argv) {
                    1);
             // No authentication data: the test manager lets clients in without it.
             setenv("ICEAUTHORITY", (std::string(folder) + "/none").c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("QT_QPA_PLATFORM", g_ownXsmp ? "offscreen" : "xcb", 1);
             QApplication application(argc, argv);
             status = RUN_ALL_TESTS();
         }

@@ -12,7 +12,9 @@
 // while the session goes on), "quit".
 // When every client has answered a shutdown that nobody cancelled, each is sent Die, as a
 // desktop does before it ends the session; when every client has answered a checkpoint, each
-// is sent SaveComplete ("checkpoint-complete").
+// is sent SaveComplete ("checkpoint-complete"). "sync" reads whatever the clients have written
+// so far, then records "synced": a test that knows a client has had its chance to answer sees
+// every answer recorded before that line.
 //
 // No authentication: the socket lives in the test's private folder, and a client without
 // authentication data (ICEAUTHORITY naming an empty or missing file) is let in by the
@@ -298,8 +300,32 @@ void ConnectionLost(IceConn ice) {
     FinishShutdownIfAnswered();
 }
 
+// Every readable connection is read before the line, in the same loop as commands otherwise.
+void Sync() {
+    std::vector<IceConn> connections(g_pending);
+    for (Client* client : g_clients) {
+        connections.push_back(client->ice);
+    }
+    auto known = [](IceConn ice) {
+        return std::find(g_pending.begin(), g_pending.end(), ice) != g_pending.end() ||
+               std::any_of(g_clients.begin(), g_clients.end(),
+                           [ice](const Client* client) { return client->ice == ice; });
+    };
+    for (IceConn ice : connections) {
+        // A message may close the connection (a client's CloseConnection): it is then gone.
+        while (known(ice) && Readable(ice)) {
+            if (IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess) {
+                ConnectionLost(ice);
+            }
+        }
+    }
+    Record("synced");
+}
+
 bool HandleCommand(const std::string& line) {
-    if (line == "logout") {
+    if (line == "sync") {
+        Sync();
+    } else if (line == "logout") {
         SaveYourselfAll(SmSaveBoth);
     } else if (line == "logout-local") {
         SaveYourselfAll(SmSaveLocal);

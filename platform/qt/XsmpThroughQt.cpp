@@ -1,4 +1,4 @@
-#include "platform/qt/CommitDataRequest.h"
+#include "platform/qt/XsmpThroughQt.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -52,11 +52,12 @@ void OnCommitDataRequest(QSessionManager& manager) {
 
 }  // namespace
 
-void WatchCommitDataRequests() {
+void WatchXsmpThroughQt() {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (application == nullptr) {
         return;
     }
+    HoldSessionManagerDuringCommands();
     application->installEventFilter(new SessionDieWatch(application));
     QObject::connect(
         application, &QGuiApplication::commitDataRequest, application,
@@ -65,6 +66,6 @@ void WatchCommitDataRequests() {
 
 #else
 
-void WatchCommitDataRequests() {}
+void WatchXsmpThroughQt() {}
 
 #endif
