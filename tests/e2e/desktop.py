@@ -49,8 +49,8 @@ def still_running(process, name, log: Path):
     if status is None:
         return True
     said = log.read_text(errors="replace").strip() if log.exists() else ""
-    raise E2EError(f"{name} ended with status {status} before it was ready; its log {log}:\n"
-                   f"{said or '(empty)'}")
+    raise E2EError(f"{name} ended with status {status} before it was ready; its log, "
+                   f"{log.name}:\n{said or '(empty)'}")
 
 
 def run(argv, env=None, timeout=30, check=True):
@@ -123,6 +123,11 @@ class Desktop:
             try:
                 return read_line_from(reader, what, 30)
             except E2EError:
+                # A program that closed the pipe by ending is named with its log.
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    pass
                 still_running(process, argv[0], self.scratch / log_name)
                 raise
         finally:
