@@ -36,6 +36,10 @@ class Node:
         """The text a reader would speak: the contents, else the name."""
         return self.text or self.name
 
+    def pressed(self):
+        """Whether a button looks pressed: after its press action until the click it gives."""
+        return self.accessible.getState().contains(pyatspi.STATE_PRESSED)
+
     def extents(self):
         """x, y, width, height on the screen."""
         box = self.accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)

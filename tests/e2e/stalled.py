@@ -6,7 +6,7 @@ import os
 import signal
 import subprocess
 
-from desktop import E2EError, wait_until
+from desktop import E2EError, run, wait_until
 
 DB = "a_stall"  # listed first, so the refresh reaches its tables at once
 SMALL_TABLES = 60
@@ -61,13 +61,28 @@ def make_tables(client):
     client.rows("; ".join(statements))
 
 
+def unread_bytes(pid):
+    """What the connections of a process have sent and their readers have not read yet
+    (the send queue of a connected Unix socket; a listening one shows its backlog there)."""
+    lines = run(["ss", "--unix", "--processes", "--no-header", "state", "connected"])
+    # Netid, state, Recv-Q, Send-Q, ...
+    return sum(int(line.split()[3]) for line in lines.splitlines() if f"pid={pid}," in line)
+
+
 def stop_in_big_table(client, server):
-    """Waits until the refresh streams the big table, then stops the server; returns its pid
-    for the SIGCONT."""
+    """Waits until the refresh streams the big table, then stops the server, and returns once
+    the refresh has read all that the server had sent: it then waits for rows that do not
+    come. Returns the server's pid for the SIGCONT."""
     wait_until("the refresh to stream the big table",
                lambda: client.rows("SELECT ID FROM information_schema.PROCESSLIST "
                                    f"WHERE INFO = '{BIG_QUERY}'"), 30)
     pid = server.pid()
     os.kill(pid, signal.SIGSTOP)
+    try:
+        wait_until("the refresh to read all that the stopped server had sent",
+                   lambda: unread_bytes(pid) == 0, 30)
+    except BaseException:
+        os.kill(pid, signal.SIGCONT)
+        raise
     return pid
 

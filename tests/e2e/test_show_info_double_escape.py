@@ -4,15 +4,12 @@ no question shows (closing the dialog would bring the exit question, OK its defa
 
 import os
 import signal
-import time
 
 import accessibility
 import harness
 from desktop import E2EError, wait_until
 from korvander import CONFIRM_STOP, SHOW_INFO
 from stalled import Client, make_tables, stop_in_big_table
-
-WAITED = 0.5  # seconds the refresh waits for a row that does not come before the presses
 
 
 def help_opened(scenario, app):
@@ -33,7 +30,6 @@ def body(scenario):
     app.click(SHOW_INFO)
     pid = stop_in_big_table(client, server)
     try:
-        time.sleep(WAITED)
         scenario.desktop.xdotool("windowactivate", "--sync", str(app.window))
         scenario.desktop.xdotool("key", "--delay", "80", "Escape", "Escape")
         help_window = help_opened(scenario, app)

@@ -6,15 +6,12 @@ a refresh ends it too, then closes the window as when idle: the exit question fo
 
 import os
 import signal
-import time
 
 import accessibility
 import harness
 from desktop import wait_until
 from korvander import CONFIRM_STOP, SHOW_INFO
 from stalled import CELL, DB, Client, make_tables, stop_in_big_table
-
-WAITED = 0.5  # seconds the refresh waits for a row that does not come before the press
 
 
 def cells(a11y, text):
@@ -31,7 +28,6 @@ def escape(scenario, server, app, a11y, client):
     app.click(SHOW_INFO)
     pid = stop_in_big_table(client, server)
     try:
-        time.sleep(WAITED)
         scenario.desktop.press(app.window, "Escape")
         # F1 during a refresh is dropped: help opening shows the refresh has ended, with the
         # server still stopped and the read limit minutes away, so Escape ended it.
@@ -69,7 +65,6 @@ def close_box(scenario, server, app, a11y, client):
     app.click(SHOW_INFO)
     pid = stop_in_big_table(client, server)
     try:
-        time.sleep(WAITED)
         # The window manager's Close sends what the close box sends.
         scenario.desktop.press(app.window, "alt+F4")
         accessibility.wait_for_text(a11y, "label", lambda text: text == CONFIRM_STOP,

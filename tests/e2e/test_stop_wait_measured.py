@@ -8,16 +8,27 @@ import accessibility
 from desktop import wait_until
 from held_stop import HeldAdmin
 from korvander import START_SERVER, STATUS_PREFIX
+from stalled import Client
 
 
 def body(scenario):
     admin = HeldAdmin(scenario)
     server, app, a11y = scenario.korvander_running_the_demo_server(admin_program=admin.program)
+    client = Client(server.socket)
     admin.stop_and_hold(scenario, app)
+    connections = client.connections()
     scenario.desktop.press(app.window, "Escape")
-    accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
-                                "saying the server still runs, from a probe", 15)
-    scenario.check(not scenario.other_windows(app.window), "leaving the wait shows no box")
+    # F1 during the wait is dropped: help opening shows that Escape ended the wait, the
+    # program being held.
+    others = app.open_help_once_idle(a11y)
+    scenario.check(len(others) == 1, "leaving the wait shows no box, only help")
+    app.close_help(a11y, others[0])
+    probes = client.connections() - connections
+    scenario.check(probes >= 1, f"the server was asked whether it still runs ({probes} "
+                                "connection)")
+    accessibility.find(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
+                       "saying the server still runs, from that probe")
+    client.close()
 
     admin.let_go()
     wait_until("the program to stop the server", lambda: not server.running(), 60)
