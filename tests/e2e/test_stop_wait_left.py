@@ -5,9 +5,9 @@ window stays open, and the program runs on to its own end, where Korvander colle
 from pathlib import Path
 
 import harness
-import accessibility
 from desktop import wait_until
-from korvander import STATUS_PREFIX, STOP_SERVER
+from held_stop import leave_the_wait
+from korvander import STOP_SERVER
 from stalled import Client
 
 
@@ -41,20 +41,9 @@ def body(scenario):
     wait_until("the administration program to start", pid_file.exists, 15)
     pid = int(wait_until("its pid", lambda: pid_file.read_text().strip(), 5))
 
-    connections = client.connections()
-    scenario.desktop.press(app.window, "Escape")
-    # F1 during the wait is dropped: help opening shows that the wait has ended, with the
-    # program still held, so Escape ended it.
-    others = app.open_help_once_idle(a11y)
+    leave_the_wait(scenario, app, a11y, client)
     scenario.check(state(pid) not in (None, "Z") and not done.exists(),
                    "the wait ended while the administration program still ran")
-    scenario.check(len(others) == 1, "leaving the wait shows no box, only help")
-    app.close_help(a11y, others[0])
-    probes = client.connections() - connections
-    scenario.check(probes >= 1, f"the server was asked whether it still runs ({probes} "
-                                "connection)")
-    accessibility.find(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
-                       "saying the server still runs")
     scenario.check(app.window in scenario.desktop.visible_windows("Korvander"),
                    "Escape left the window open")
     scenario.screenshot("wait-left")

@@ -6,7 +6,7 @@ program again."""
 import harness
 import accessibility
 from desktop import wait_until
-from held_stop import HeldAdmin
+from held_stop import HeldAdmin, leave_the_wait
 from korvander import START_SERVER, STATUS_PREFIX
 from stalled import Client
 
@@ -16,18 +16,7 @@ def body(scenario):
     server, app, a11y = scenario.korvander_running_the_demo_server(admin_program=admin.program)
     client = Client(server.socket)
     admin.stop_and_hold(scenario, app)
-    connections = client.connections()
-    scenario.desktop.press(app.window, "Escape")
-    # F1 during the wait is dropped: help opening shows that Escape ended the wait, the
-    # program being held.
-    others = app.open_help_once_idle(a11y)
-    scenario.check(len(others) == 1, "leaving the wait shows no box, only help")
-    app.close_help(a11y, others[0])
-    probes = client.connections() - connections
-    scenario.check(probes >= 1, f"the server was asked whether it still runs ({probes} "
-                                "connection)")
-    accessibility.find(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
-                       "saying the server still runs, from that probe")
+    leave_the_wait(scenario, app, a11y, client)
     client.close()
 
     admin.let_go()
