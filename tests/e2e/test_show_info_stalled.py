@@ -3,14 +3,11 @@ minimised and restored, is painted again; a press of Show Info through the acces
 and F1 start nothing, inside the refresh or after it. Once the server goes on (SIGCONT) the
 refresh finishes with one connection and one tree."""
 
-import os
-import signal
-
 import accessibility
 import harness
 from desktop import wait_until
-from korvander import SHOW_INFO
-from stalled import CELL, DB, SMALL_TABLES, Client, make_tables, stop_in_big_table
+from stalled import (CELL, DB, SMALL_TABLES, Client, go_on, make_tables,
+                     stop_in_big_table)
 
 ROOTS = ("MySQL Databases", "MySQL Processes", "MySQL Status")
 
@@ -33,8 +30,7 @@ def body(scenario):
     painted = scenario.brightness(app.window, "before")
     before = client.connections()
 
-    app.click(SHOW_INFO)
-    pid = stop_in_big_table(client, server)
+    pid = stop_in_big_table(app, client, server)
     try:
         scenario.passed("the server is stopped in the middle of the big table")
         scenario.desktop.xdotool("windowminimize", "--sync", str(app.window))
@@ -56,7 +52,7 @@ def body(scenario):
         wait_until("the pressed button to be clicked", lambda: not button.pressed(), 10)
         scenario.desktop.press(app.window, "F1")
     finally:
-        os.kill(pid, signal.SIGCONT)
+        go_on(client, pid)
 
     accessibility.wait_for_text(a11y, CELL, lambda text: text == ROOTS[-1],
                                 "the refresh to finish", 60)
