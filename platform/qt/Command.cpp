@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,6 +26,20 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 // a held key's repeats (which begin after up to 660 ms on X) to the longer one.
 constexpr auto kSecondEscape = std::chrono::milliseconds(500);
 constexpr auto kEscapeRepeat = std::chrono::milliseconds(1000);
+
+// When a key was pressed, in the window system's milliseconds (QInputEvent::timestamp). Whether
+// a second Escape belongs to a leave is told by the presses' own times, so a loaded machine that
+// handles them late decides as the user pressed them, and a test gives its presses their times.
+using PressTime = quint64;
+
+PressTime PressTimeOf(const QEvent* event) {
+    return static_cast<const QKeyEvent*>(event)->timestamp();
+}
+
+std::chrono::milliseconds Between(PressTime earlier, PressTime later) {
+    // The window systems' press clocks are 32 bits wide: they wrap after 49 days.
+    return std::chrono::milliseconds(static_cast<std::uint32_t>(later - earlier));
+}
 
 // What the user does to a window, as opposed to what the program or the system does to it.
 bool IsUserInput(const QEvent* event) {
@@ -76,7 +91,7 @@ public:
     // A close the user asked for while the command could be left, to carry out at its end.
     QPointer<QWidget> m_closeAfter;
     // The last Escape that left the command or came after it had been left.
-    std::optional<Clock::time_point> m_lastEscape;
+    std::optional<PressTime> m_lastEscape;
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -85,7 +100,7 @@ protected:
             if (blocked != nullptr && (IsEscape(event) || event->type() == QEvent::Close)) {
                 Leave(blocked, event->type() == QEvent::Close);
                 if (IsEscape(event) && LeaveRequested()) {
-                    m_lastEscape = Clock::now();
+                    m_lastEscape = PressTimeOf(event);
                 }
             }
             return blocked != nullptr;
@@ -138,17 +153,13 @@ private:
 
 // After a command that Escape left: a second Escape that follows at once (a double press, or
 // the key held down) is part of the same leave. Reaching the now idle dialog, it would close it,
-// and the exit's question would follow with OK as its default.
+// and the exit's question would follow with OK as its default. The grace ends with the first
+// Escape that comes after it, which goes on as a press of its own.
 class EscapeGrace : public QObject {
 public:
-    EscapeGrace(std::vector<QPointer<QWidget>> windows, Clock::time_point lastEscape)
+    EscapeGrace(std::vector<QPointer<QWidget>> windows, PressTime lastEscape)
         : QObject(qApp), m_windows(std::move(windows)), m_lastEscape(lastEscape) {
         qApp->installEventFilter(this);
-        m_end.setSingleShot(true);
-        connect(&m_end, &QTimer::timeout, this, &QObject::deleteLater);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            m_lastEscape + kEscapeRepeat - Clock::now());
-        m_end.start(std::max<std::chrono::milliseconds>(left, {}));
     }
 
 protected:
@@ -157,13 +168,14 @@ protected:
             return false;
         }
         const bool repeat = static_cast<const QKeyEvent*>(event)->isAutoRepeat();
-        const Clock::time_point now = Clock::now();
-        if (now - m_lastEscape >= (repeat ? kEscapeRepeat : kSecondEscape)) {
+        const PressTime pressed = PressTimeOf(event);
+        if (Between(m_lastEscape, pressed) >= (repeat ? kEscapeRepeat : kSecondEscape)) {
+            qApp->removeEventFilter(this);
+            deleteLater();
             return false;
         }
         if (repeat) {
-            m_lastEscape = now;  // the key is still down: only its release ends the leave
-            m_end.start(kEscapeRepeat);
+            m_lastEscape = pressed;  // the key is still down: only its release ends the leave
         }
         return true;
     }
@@ -177,8 +189,7 @@ private:
     }
 
     std::vector<QPointer<QWidget>> m_windows;
-    Clock::time_point m_lastEscape;
-    QTimer m_end;
+    PressTime m_lastEscape;
 };
 
 struct CommandState {
@@ -187,6 +198,7 @@ struct CommandState {
     Leaving leaving = Leaving::never;
     Clock::time_point lastPump;
     InputBlocker* blocker = nullptr;
+    QPointer<EscapeGrace> grace;  // of the last command that Escape left
     std::vector<std::function<void()>> deferred;
 };
 
@@ -252,7 +264,9 @@ void End(CommandState& state) {
     if (state.blocker != nullptr) {
         closeAfter = state.blocker->m_closeAfter;
         if (state.blocker->m_lastEscape) {
-            new EscapeGrace(state.blocker->BlockedWindows(), *state.blocker->m_lastEscape);
+            delete state.grace;  // a later leave's grace takes over
+            state.grace =
+                new EscapeGrace(state.blocker->BlockedWindows(), *state.blocker->m_lastEscape);
         }
         delete state.blocker;
         state.blocker = nullptr;

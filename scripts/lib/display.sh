@@ -8,11 +8,14 @@ wm_pid=""
 # Both run in sessions of their own, so that Ctrl-C in a terminal reaches only the script,
 # which then closes its programs before the display goes.
 
-# Starts Xvfb on a display that no one uses and exports DISPLAY.
+# Starts Xvfb on a display that no one uses and exports DISPLAY. -noreset: by default the
+# server resets each time its last client leaves and turns away whoever connects meanwhile
+# ("unable to open display"), which short clients one after another (probes, tests) often do.
 start_xvfb() {
     local log=$1 numberfile
     numberfile=$(mktemp)
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >"$log" 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numberfile" \
+        >"$log" 2>&1 &
     xvfb_pid=$!
     local deadline=$((SECONDS + 30))
     until [[ -s "$numberfile" ]]; do

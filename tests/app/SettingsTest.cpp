@@ -15,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "AppTest.h"
 #include "Poll.h"
@@ -277,37 +278,30 @@ TEST_F(SettingsFileTest, NoSettingsFileIsNeitherReadNorReplaced) {
 // In a folder every user may write, anyone can plant a settings file, or swap a link in for
 // ours once it has been read. Only our own plain file is read and replaced there, and a save
 // never writes through a link.
-TEST_F(SettingsFileTest, InAFolderAllMayWriteOnlyOurOwnFileIsReadOrReplaced) {
-    const std::optional<passwd> other = OtherUser();
-    enum class Entry { ownFile, othersFile, ownLink, othersLink };
-    const struct {
-        const char* name;
-        mode_t folderMode;
-        Entry entry;
-        bool swappedInAfterLoad;  // our own file is loaded first, then replaced by the entry
-        bool read;
-        bool replaced;
-    } cases[] = {
-        {"our own file, sticky", 01777, Entry::ownFile, false, true, true},
-        {"our own file, not sticky", 0777, Entry::ownFile, false, true, true},
-        {"another user's file, sticky", 01777, Entry::othersFile, false, false, false},
-        {"another user's file, not sticky", 0777, Entry::othersFile, false, false, false},
-        {"another user's link, sticky", 01777, Entry::othersLink, false, false, false},
-        {"our own link, not sticky", 0777, Entry::ownLink, false, false, false},
-        {"another user's link swapped in, sticky", 01777, Entry::othersLink, true, true, false},
-        {"our own link swapped in, not sticky", 0777, Entry::ownLink, true, true, false},
-        {"another user's file swapped in, not sticky", 0777, Entry::othersFile, true, true, false},
-    };
+enum class Entry { ownFile, othersFile, ownLink, othersLink };
+
+struct SharedFolderCase {
+    const char* name;
+    mode_t folderMode;
+    Entry entry;
+    bool swappedInAfterLoad;  // our own file is loaded first, then replaced by the entry
+    bool read;
+    bool replaced;
+};
+
+// The settings file in a folder every user may write, as the entry of each case: what is read,
+// what is replaced, and that no save writes through a link. `other` owns the entries of another
+// user.
+void CheckSharedFolder(const kvtest::ScratchFolder& scratch,
+                       const std::vector<SharedFolderCase>& cases,
+                       const std::optional<passwd>& other) {
     const std::string planted = "/planted/mysqld\r\n/planted/mysqladmin\r\n";
     // What a link points to: a file of ours that the other user could not write themselves.
-    const std::string target = m_folder.File("private-target");
-    for (const auto& c : cases) {
+    const std::string target = scratch.File("private-target");
+    for (const SharedFolderCase& c : cases) {
         SCOPED_TRACE(c.name);
         const bool othersEntry = c.entry == Entry::othersFile || c.entry == Entry::othersLink;
-        if (othersEntry && !other) {
-            continue;  // needs root to give a file to another user
-        }
-        const std::string folder = m_folder.File("shared");
+        const std::string folder = scratch.File("shared");
         fs::remove_all(folder);
         if (!Made(mkdir(folder.c_str(), 0700), folder) ||
             !Made(chmod(folder.c_str(), c.folderMode), folder)) {
@@ -357,54 +351,91 @@ TEST_F(SettingsFileTest, InAFolderAllMayWriteOnlyOurOwnFileIsReadOrReplaced) {
     }
 }
 
+TEST_F(SettingsFileTest, InAFolderAllMayWriteOnlyOurOwnFileIsReadOrReplaced) {
+    CheckSharedFolder(
+        m_folder,
+        {
+            {"our own file, sticky", 01777, Entry::ownFile, false, true, true},
+            {"our own file, not sticky", 0777, Entry::ownFile, false, true, true},
+            {"our own link, not sticky", 0777, Entry::ownLink, false, false, false},
+            {"our own link swapped in, not sticky", 0777, Entry::ownLink, true, true, false},
+        },
+        std::nullopt);
+}
+
+TEST_F(SettingsFileTest, InAFolderAllMayWriteAnotherUsersEntryIsLeftAlone) {
+    const std::optional<passwd> other = OtherUser();
+    if (!other) {
+        GTEST_SKIP() << "needs root, to give a file to another user (nobody)";
+    }
+    CheckSharedFolder(
+        m_folder,
+        {
+            {"another user's file, sticky", 01777, Entry::othersFile, false, false, false},
+            {"another user's file, not sticky", 0777, Entry::othersFile, false, false, false},
+            {"another user's link, sticky", 01777, Entry::othersLink, false, false, false},
+            {"another user's link swapped in, sticky", 01777, Entry::othersLink, true, true, false},
+            {"another user's file swapped in, not sticky", 0777, Entry::othersFile, true, true,
+             false},
+        },
+        other);
+}
+
 // Outside such folders links and owners are kept as before: a link of the folder's owner is
 // followed and the file it names is replaced, and root saving in a user's folder leaves the
-// user as the file's owner.
-TEST_F(SettingsFileTest, ElsewhereLinksAreFollowedAndOwnersKept) {
+// user as the file's owner. `owner` owns the folder and what is in it.
+void CheckElsewhere(const kvtest::ScratchFolder& scratch, bool link, uid_t owner) {
+    const std::string folder = scratch.File("home");
+    fs::remove_all(folder);
+    const std::string path = folder + "/" + kFile;
+    const std::string real = link ? folder + "/real-settings.txt" : path;
+    if (!Made(mkdir(folder.c_str(), 0755), folder)) {
+        return;
+    }
+    kvtest::WriteFile(real, "/old/mysqld\r\n/old/mysqladmin\r\n");
+    if (link && !Made(symlink("real-settings.txt", path.c_str()), path)) {
+        return;
+    }
+    for (const std::string& entry : {folder, real, path}) {
+        EXPECT_TRUE(Made(lchown(entry.c_str(), owner, static_cast<gid_t>(-1)), entry));
+    }
+
+    SettingsFile settings(path);
+    const std::optional<ProgramPaths> paths = settings.Load();
+    EXPECT_TRUE(paths.has_value());
+    if (paths) {
+        EXPECT_STREQ(paths->server, "/old/mysqld");
+    }
+    EXPECT_TRUE(settings.Save({"/new/mysqld", "/new/mysqladmin"}));
+
+    EXPECT_EQ(kvtest::ReadFile(real), "/new/mysqld\r\n/new/mysqladmin\r\n");
+    EXPECT_EQ(fs::is_symlink(path), link);
+    EXPECT_EQ(OwnerOf(real), owner);
+}
+
+TEST_F(SettingsFileTest, ElsewhereOurOwnLinkIsFollowed) {
+    CheckElsewhere(m_folder, true, geteuid());
+}
+
+TEST_F(SettingsFileTest, ElsewhereRootSavingInAUsersFolderKeepsTheUserAsOwner) {
     const std::optional<passwd> other = OtherUser();
-    const struct {
-        const char* name;
-        bool otherUsersFolder;  // else our own
-        bool link;
-    } cases[] = {
-        {"our own link in our own folder", false, true},
-        {"a user's file in their folder, saved by root", true, false},
-        {"a user's link in their folder, saved by root", true, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.otherUsersFolder && !other) {
-            continue;  // needs root: see the case's name
-        }
-        const uid_t owner = c.otherUsersFolder ? other->pw_uid : geteuid();
-        const std::string folder = m_folder.File("home");
-        fs::remove_all(folder);
-        const std::string path = folder + "/" + kFile;
-        const std::string real = c.link ? folder + "/real-settings.txt" : path;
-        if (!Made(mkdir(folder.c_str(), 0755), folder)) {
-            continue;
-        }
-        kvtest::WriteFile(real, "/old/mysqld\r\n/old/mysqladmin\r\n");
-        if (c.link && !Made(symlink("real-settings.txt", path.c_str()), path)) {
-            continue;
-        }
-        for (const std::string& entry : {folder, real, path}) {
-            EXPECT_TRUE(Made(lchown(entry.c_str(), owner, static_cast<gid_t>(-1)), entry));
-        }
-
-        SettingsFile settings(path);
-        const std::optional<ProgramPaths> paths = settings.Load();
-        EXPECT_TRUE(paths.has_value());
-        if (paths) {
-            EXPECT_STREQ(paths->server, "/old/mysqld");
-        }
-        EXPECT_TRUE(settings.Save({"/new/mysqld", "/new/mysqladmin"}));
-
-        EXPECT_EQ(kvtest::ReadFile(real), "/new/mysqld\r\n/new/mysqladmin\r\n");
-        EXPECT_EQ(fs::is_symlink(path), c.link);
-        EXPECT_EQ(OwnerOf(real), owner);
+    if (!other) {
+        GTEST_SKIP() << "needs root, to save in a folder of another user (nobody)";
+    }
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a user's link in their folder" : "a user's file in their folder");
+        CheckElsewhere(m_folder, link, other->pw_uid);
     }
 }
+
+struct DialogLoadCase {
+    const char* name;
+    const char* onDisk;  // null: no file
+    const char* server;
+    const char* admin;
+    const char* committedServer;
+    const char* committedAdmin;
+};
 
 // The dialog: the defaults for what the file lacks, and the pair it commits to the
 // application object, from which Start and Stop take the programs they run.
@@ -417,6 +448,7 @@ protected:
         theApp.m_strAdminPath = "committed-admin";
     }
     void TearDown() override { SetFileDialogAnswerer(nullptr); }
+    void CheckDialogLoad(const DialogLoadCase& c, const std::optional<passwd>& plantedBy);
 
     RecordedBoxes m_boxes;
 };
@@ -427,60 +459,60 @@ void Command(CPanelDlg& dialog, int id) {
     EXPECT_TRUE(dialog.Dispatch(WM_COMMAND, BN_CLICKED, id, args)) << id;
 }
 
-TEST_F(Settings, DialogShowsDefaultsForWhatTheFileLacksAndCommitsWhatItRead) {
-    const std::optional<passwd> other = OtherUser();
-    const struct {
-        const char* name;
-        const char* onDisk;         // null: no file
-        bool plantedByAnotherUser;  // in the working folder, made writable by every user
-        const char* server;
-        const char* admin;
-        const char* committedServer;
-        const char* committedAdmin;
-    } cases[] = {
-        {"no file", nullptr, false, "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin",
-         "committed-server", "committed-admin"},
-        {"empty", "", false, "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin", "", ""},
-        {"one line", "/a/mysqld\r\n", false, "/a/mysqld", "/opt/db/bin/mysqladmin", "/a/mysqld",
-         ""},
-        {"empty first line", "\r\n/b/admin\r\n", false, "/opt/db/bin/mysqld", "/b/admin", "",
-         "/b/admin"},
-        {"another user's, in a folder all may write", "/x/mysqld\r\n/x/mysqladmin\r\n", true,
-         "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin", "committed-server", "committed-admin"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.plantedByAnotherUser && !other) {
-            continue;  // needs root: see the case's name
-        }
-        CommitEarlierPaths();
-        fs::remove(m_folder.File(kFile));
-        if (c.onDisk != nullptr) {
-            m_folder.Write(kFile, c.onDisk);
-        }
-        if (c.plantedByAnotherUser &&
-            (!Made(chown(m_folder.File(kFile).c_str(), other->pw_uid, other->pw_gid), kFile) ||
-             !Made(chmod(m_folder.Path().c_str(), 01777), m_folder.Path()))) {
-            continue;
-        }
-        {
-            CPanelDlg dialog;
-            EXPECT_STREQ(dialog.m_strServerPath, c.server);
-            EXPECT_STREQ(dialog.m_strAdminPath, c.admin);
-            EXPECT_STREQ(theApp.m_strServerPath, c.committedServer);
-            EXPECT_STREQ(theApp.m_strAdminPath, c.committedAdmin);
-            EXPECT_EQ(m_folder.Exists(kFile), c.onDisk != nullptr)
-                << "loading never creates the file";
-            if (c.plantedByAnotherUser) {
-                dialog.m_strServerPath = "/mine/mysqld";
-                Command(dialog, IDOK);  // Close Dialog
-                EXPECT_EQ(m_folder.Read(kFile), c.onDisk);
-                EXPECT_STREQ(theApp.m_strServerPath, "/mine/mysqld");
-            }
-        }
-        chmod(m_folder.Path().c_str(), 0700);
+// The dialog made over the settings file of the case; with `plantedBy`, the file belongs to that
+// user in a working folder every user may write, and Close Dialog must leave it alone.
+void Settings::CheckDialogLoad(const DialogLoadCase& c, const std::optional<passwd>& plantedBy) {
+    SCOPED_TRACE(c.name);
+    CommitEarlierPaths();
+    fs::remove(m_folder.File(kFile));
+    if (c.onDisk != nullptr) {
+        m_folder.Write(kFile, c.onDisk);
     }
+    if (plantedBy &&
+        (!Made(chown(m_folder.File(kFile).c_str(), plantedBy->pw_uid, plantedBy->pw_gid), kFile) ||
+         !Made(chmod(m_folder.Path().c_str(), 01777), m_folder.Path()))) {
+        return;
+    }
+    {
+        CPanelDlg dialog;
+        EXPECT_STREQ(dialog.m_strServerPath, c.server);
+        EXPECT_STREQ(dialog.m_strAdminPath, c.admin);
+        EXPECT_STREQ(theApp.m_strServerPath, c.committedServer);
+        EXPECT_STREQ(theApp.m_strAdminPath, c.committedAdmin);
+        EXPECT_EQ(m_folder.Exists(kFile), c.onDisk != nullptr) << "loading never creates the file";
+        if (plantedBy) {
+            dialog.m_strServerPath = "/mine/mysqld";
+            Command(dialog, IDOK);  // Close Dialog
+            EXPECT_EQ(m_folder.Read(kFile), c.onDisk);
+            EXPECT_STREQ(theApp.m_strServerPath, "/mine/mysqld");
+        }
+    }
+    chmod(m_folder.Path().c_str(), 0700);
     EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(Settings, DialogShowsDefaultsForWhatTheFileLacksAndCommitsWhatItRead) {
+    const DialogLoadCase cases[] = {
+        {"no file", nullptr, "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin", "committed-server",
+         "committed-admin"},
+        {"empty", "", "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin", "", ""},
+        {"one line", "/a/mysqld\r\n", "/a/mysqld", "/opt/db/bin/mysqladmin", "/a/mysqld", ""},
+        {"empty first line", "\r\n/b/admin\r\n", "/opt/db/bin/mysqld", "/b/admin", "", "/b/admin"},
+    };
+    for (const DialogLoadCase& c : cases) {
+        CheckDialogLoad(c, std::nullopt);
+    }
+}
+
+TEST_F(Settings, DialogNeitherReadsNorReplacesAnotherUsersFileInAFolderAllMayWrite) {
+    const std::optional<passwd> other = OtherUser();
+    if (!other) {
+        GTEST_SKIP() << "needs root, to give the file to another user (nobody)";
+    }
+    CheckDialogLoad(
+        {"another user's, in a folder all may write", "/x/mysqld\r\n/x/mysqladmin\r\n",
+         "/opt/db/bin/mysqld", "/opt/db/bin/mysqladmin", "committed-server", "committed-admin"},
+        other);
 }
 
 TEST_F(Settings, SaveCommitsAndAnEmptyPathReloadsAsTheDefault) {

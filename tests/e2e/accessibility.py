@@ -6,9 +6,13 @@ from desktop import E2EError
 
 try:
     import pyatspi
+    from gi.repository import GLib
 except ImportError as error:  # pragma: no cover - depends on the machine
     raise SystemExit("pyatspi is missing: run scripts/install-deps and use /usr/bin/python3") \
         from error
+
+# How long a walk keeps reading again while the objects it meets go away under it.
+WALK_SECONDS = 10
 
 
 class Node:
@@ -32,6 +36,10 @@ class Node:
         """The text a reader would speak: the contents, else the name."""
         return self.text or self.name
 
+    def pressed(self):
+        """Whether a button looks pressed: after its press action until the click it gives."""
+        return self.accessible.getState().contains(pyatspi.STATE_PRESSED)
+
     def extents(self):
         """x, y, width, height on the screen."""
         box = self.accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -54,15 +62,37 @@ def application(name, timeout):
     raise E2EError(f"{name} did not appear on the accessibility bus within {timeout} s")
 
 
-def nodes(root, depth=0):
-    """Every accessible object under root, depth first; deep trees are cut at 12 levels."""
+def gone(error):
+    """Whether an error says that the object asked about no longer exists: the tree view
+    replaces its cells when rows arrive, while a walk may still be reading them."""
+    return "No such object path" in error.message
+
+
+def nodes(root):
+    """Every accessible object under root, depth first; deep trees are cut at 12 levels.
+    A walk that meets an object removed meanwhile reads the whole tree again, as a screen
+    reader does on the change's event."""
+    deadline = time.monotonic() + WALK_SECONDS
+    while True:
+        try:
+            return _walk(root, 0)
+        except GLib.Error as error:
+            if not gone(error):
+                raise
+            print(f"  (an object went away during a walk; reading again: {error.message})")
+            if time.monotonic() >= deadline:
+                raise E2EError(f"the accessible objects kept going away for {WALK_SECONDS} s "
+                               f"of reading again: {error.message}") from error
+
+
+def _walk(root, depth):
     found = []
     for index in range(root.childCount if depth < 12 else 0):
         child = root.getChildAtIndex(index)
         if child is None:
             continue
         found.append(Node(child))
-        found.extend(nodes(child, depth + 1))
+        found.extend(_walk(child, depth + 1))
     return found
 
 

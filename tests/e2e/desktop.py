@@ -2,7 +2,7 @@
 
 Everything runs in this process's own session bus and X display, so tests can run side by
 side and never touch the user's desktop. Each wait has a time-out with a message that says
-what did not happen.
+what did not happen, and a program of the desktop that ends early is named with its log.
 """
 
 import os
@@ -41,6 +41,16 @@ def read_line_from(fd, what, timeout):
             raise E2EError(f"{what}: the program ended without answering")
         data += chunk
     return data.decode().strip()
+
+
+def still_running(process, name, log: Path):
+    """Raises E2EError when a program of the desktop has ended, with what it wrote."""
+    status = process.poll()
+    if status is None:
+        return True
+    said = log.read_text(errors="replace").strip() if log.exists() else ""
+    raise E2EError(f"{name} ended with status {status} before it was ready; its log, "
+                   f"{log.name}:\n{said or '(empty)'}")
 
 
 def run(argv, env=None, timeout=30, check=True):
@@ -91,11 +101,14 @@ class Desktop:
         return False
 
     def _spawn(self, argv, log_name, pass_fds=()):
-        log = open(self.scratch / log_name, "wb")
-        process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=log,
-                                   stderr=subprocess.STDOUT, pass_fds=pass_fds,
-                                   start_new_session=True)
-        log.close()
+        with open(self.scratch / log_name, "wb") as log:
+            try:
+                process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL,
+                                           stdout=log, stderr=subprocess.STDOUT,
+                                           pass_fds=pass_fds, start_new_session=True)
+            except FileNotFoundError as error:
+                raise E2EError(f"{argv[0]} is not installed: run scripts/install-deps") \
+                    from error
         self.processes.append(process)
         return process
 
@@ -103,11 +116,20 @@ class Desktop:
         """Starts a program that writes one line (an address, a number) to a given fd."""
         reader, writer = os.pipe()
         try:
-            self._spawn([arg.replace("{fd}", str(writer)) for arg in argv], log_name,
-                        pass_fds=(writer,))
+            process = self._spawn([arg.replace("{fd}", str(writer)) for arg in argv], log_name,
+                                  pass_fds=(writer,))
             os.close(writer)
             writer = -1
-            return read_line_from(reader, what, 30)
+            try:
+                return read_line_from(reader, what, 30)
+            except E2EError:
+                # A program that closed the pipe by ending is named with its log.
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    pass
+                still_running(process, argv[0], self.scratch / log_name)
+                raise
         finally:
             os.close(reader)
             if writer >= 0:
@@ -124,8 +146,12 @@ class Desktop:
             self.env[name] = str(folder)
 
     def _start_xvfb(self):
+        # -noreset: by default the server resets when its last client leaves, and turns away
+        # whoever connects meanwhile ("unable to open display"). Until openbox has connected,
+        # the probes below come and go, so openbox itself could be turned away.
         number = self._spawn_and_read(
-            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset"],
             "xvfb.log", "Xvfb to start")
         self.env["DISPLAY"] = f":{number}"
 
@@ -138,18 +164,22 @@ class Desktop:
             config.write_text(stock.read_text().replace(
                 "<animateIconify>yes</animateIconify>", "<animateIconify>no</animateIconify>"))
             argv += ["--config-file", str(config)]
-        self._spawn(argv, "openbox.log")
+        openbox = self._spawn(argv, "openbox.log")
+        probe = ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]
         wait_until("openbox to manage the display",
-                   lambda: "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                              self.env, check=False), 30)
+                   lambda: still_running(openbox, "openbox", self.scratch / "openbox.log")
+                   and "window id" in run(probe, self.env, check=False), 30)
 
     def _start_accessibility_bus(self):
-        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi.log")
+        launcher = self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                               "at-spi.log")
         has_owner = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
                      "string:org.a11y.Bus"]
         wait_until("the accessibility bus",
-                   lambda: "boolean true" in run(has_owner, self.env, check=False), 30)
+                   lambda: still_running(launcher, "at-spi-bus-launcher",
+                                         self.scratch / "at-spi.log")
+                   and "boolean true" in run(has_owner, self.env, check=False), 30)
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.env["QT_QPA_PLATFORM"] = "xcb"
         # pyatspi in this process must find the same buses.

@@ -5,8 +5,10 @@ import argparse
 import os
 import shutil
 import signal
+import stat
 import sys
 import tempfile
+import time
 import traceback
 from pathlib import Path
 
@@ -15,6 +17,9 @@ from korvander import START_SERVER, STATUS_PREFIX, DemoServer, Korvander
 
 # No scenario may take longer; CTest's own time-out is the last resort.
 SCENARIO_SECONDS = 100
+# What a failed scenario keeps of its scratch folder: every file up to this size (the logs of
+# the desktop, the program and the server); a server's data folder is only listed.
+KEPT_BYTES = 1 << 20
 
 
 class Scenario:
@@ -113,6 +118,32 @@ class Scenario:
             self.server.stop()
 
 
+def keep_scratch(scratch: Path, kept: Path):
+    """Copies the small files of a failed scenario's scratch folder into kept, and lists
+    what was left out (sockets, big files, a server's data folder) in left-out.txt."""
+    left_out = []
+    for folder, subfolders, files in os.walk(scratch):
+        here = Path(folder)
+        if "aria_log_control" in files:  # a MariaDB data folder
+            left_out.append(f"{here.relative_to(scratch)}/ (a server's data folder)")
+            subfolders.clear()
+            continue
+        for name in files:
+            path = here / name
+            try:
+                info = path.lstat()
+            except OSError:
+                continue
+            relative = path.relative_to(scratch)
+            if not stat.S_ISREG(info.st_mode) or info.st_size > KEPT_BYTES:
+                left_out.append(f"{relative} ({info.st_size} bytes)")
+                continue
+            (kept / relative).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(path, kept / relative)
+    kept.mkdir(parents=True, exist_ok=True)
+    (kept / "left-out.txt").write_text("".join(f"{line}\n" for line in left_out))
+
+
 def on_alarm(*_):
     raise E2EError(f"the scenario took longer than {SCENARIO_SECONDS} s")
 
@@ -123,6 +154,8 @@ def run(name, body):
     parser.add_argument("--korvander", type=Path, required=True)
     parser.add_argument("--demo-setup", type=Path, required=True)
     parser.add_argument("--artifacts", type=Path, required=True)
+    parser.add_argument("--logs", type=Path, required=True,
+                        help="where a failed scenario keeps its scratch logs and screenshot")
     args = parser.parse_args()
     if not args.korvander.exists():
         sys.exit(f"{name}: {args.korvander} is not built")
@@ -131,6 +164,8 @@ def run(name, body):
     scratch = Path(tempfile.mkdtemp(prefix=f"korvander-e2e.{os.getpid()}.", dir="/tmp"))
     signal.signal(signal.SIGALRM, on_alarm)
     signal.alarm(SCENARIO_SECONDS)
+    # One folder per failure, so that a repeated run keeps each of them.
+    kept = args.logs / f"{name}.{time.strftime('%Y%m%d-%H%M%S')}.{os.getpid()}"
     scenario = None
     passed = False
     try:
@@ -141,20 +176,23 @@ def run(name, body):
                 passed = True
             except Exception:
                 traceback.print_exc()
-                shot = args.artifacts / f"{name}-failure.png"
+                shot = kept / "failure.png"
                 try:
                     desktop.screenshot(shot)
                     print(f"screenshot at failure: {shot}")
-                except E2EError:
-                    pass
+                except E2EError as error:
+                    print(f"no screenshot at failure: {error}")
                 if scenario.app:
                     print("Korvander's output:\n" + scenario.app.output())
             finally:
                 scenario.clean_up()
-    except E2EError:
+    except Exception:  # the desktop did not start, or the clean-up failed
         traceback.print_exc()
     finally:
         signal.alarm(0)
+        if not passed:
+            keep_scratch(scratch, kept)
+            print(f"{name}: the scratch folder's logs are kept in {kept}")
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"{name}: {'passed' if passed else 'FAILED'}")
     sys.exit(0 if passed else 1)

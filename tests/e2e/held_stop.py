@@ -3,7 +3,7 @@ it then runs the demo's own, which shuts the server down (or, when told to, fail
 run). Each run is logged, and the pid of the last one kept."""
 
 from desktop import wait_until
-from korvander import STOP_SERVER
+from korvander import STATUS_PREFIX, STOP_SERVER
 
 
 class HeldAdmin:
@@ -44,3 +44,21 @@ class HeldAdmin:
 
     def run_lines(self):
         return self.runs.read_text().splitlines() if self.runs.exists() else []
+
+
+def leave_the_wait(scenario, app, a11y, client):
+    """Escape while Stop Server waits for a program that is held. F1 during the wait is
+    dropped: help opening shows that Escape ended the wait. No box shows, and the server was
+    asked whether it still runs (client counts its connections), as the status line says."""
+    import accessibility  # the scenarios that never read the bus do without pyatspi
+
+    connections = client.connections()
+    scenario.desktop.press(app.window, "Escape")
+    others = app.open_help_once_idle(a11y)
+    scenario.check(len(others) == 1, "leaving the wait shows no box, only help")
+    app.close_help(a11y, others[0])
+    probes = client.connections() - connections
+    scenario.check(probes >= 1, f"the server was asked whether it still runs ({probes} "
+                                "connection)")
+    accessibility.find(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
+                       "saying the server still runs, from that probe")

@@ -1,17 +1,24 @@
 """A demo server that stops answering in the middle of a row: a database listed first, with a
 table far larger than a socket holds, read by Show Info while the server is stopped (SIGSTOP).
-A client session kept open polls the server without adding connections of its own."""
+A client session kept open polls the server without adding connections of its own.
+
+The table is a view whose rows wait at a gate, a user lock that the client session holds, a
+little way into the stream: the refresh is caught there however fast or slow the machine
+streams the rest, and the gate opens once the server goes on."""
 
 import os
 import signal
 import subprocess
 
-from desktop import E2EError, wait_until
+from desktop import E2EError, run, wait_until
+from korvander import SHOW_INFO
 
 DB = "a_stall"  # listed first, so the refresh reaches its tables at once
 SMALL_TABLES = 60
 BIG_ROWS = 150000  # about 150 MiB: far more than a socket holds, and a second or more to read
 BIG_QUERY = "SELECT * FROM `big`"
+GATE = "kv_e2e_gate"
+GATE_ROW = 2000  # some 2 MiB in: more than a socket holds
 CELL = "table cell"  # Qt shows a tree view to the accessibility bus as a flat table of cells
 
 
@@ -51,23 +58,51 @@ class Client:
 
 
 def make_tables(client):
+    """The stalled database; its gate is closed before each Show Info that stops in it."""
     statements = [f"CREATE DATABASE {DB}",
-                  f"CREATE TABLE {DB}.big (id INT, a CHAR(250), b CHAR(250), c CHAR(250), "
-                  "d CHAR(250)) ENGINE=MyISAM",
-                  f"INSERT INTO {DB}.big SELECT seq, REPEAT('a', 250), REPEAT('b', 250), "
-                  f"REPEAT('c', 250), REPEAT('d', 250) FROM {DB}.seq_1_to_{BIG_ROWS}"]
+                  f"CREATE VIEW {DB}.big AS SELECT seq AS id, REPEAT('a', 250) AS a, "
+                  "REPEAT('b', 250) AS b, REPEAT('c', 250) AS c, REPEAT('d', 250) AS d, "
+                  f"IF(seq = {GATE_ROW}, GET_LOCK('{GATE}', 3600), 0) AS gate "
+                  f"FROM {DB}.seq_1_to_{BIG_ROWS}"]
     statements += [f"CREATE TABLE {DB}.t{i:03d} (v INT) ENGINE=MyISAM"
                    for i in range(SMALL_TABLES)]
     client.rows("; ".join(statements))
 
 
-def stop_in_big_table(client, server):
-    """Waits until the refresh streams the big table, then stops the server; returns its pid
-    for the SIGCONT."""
-    wait_until("the refresh to stream the big table",
+def unread_bytes(pid):
+    """What the connections of a process have sent and their readers have not read yet
+    (the send queue of a connected Unix socket; a listening one shows its backlog there)."""
+    lines = run(["ss", "--unix", "--processes", "--no-header", "state", "connected"])
+    # Netid, state, Recv-Q, Send-Q, ...
+    return sum(int(line.split()[3]) for line in lines.splitlines() if f"pid={pid}," in line)
+
+
+def stop_in_big_table(app, client, server):
+    """Presses Show Info with the gate closed, waits until the refresh's stream of the big table
+    has reached the gate, then stops the server, and returns once the refresh has read all that
+    the server had sent: it then waits for rows that do not come. Returns the server's pid for
+    go_on."""
+    # The refresh of an earlier stop holds the gate until its connection ends.
+    closed = client.rows(f"SELECT GET_LOCK('{GATE}', 60)")
+    if closed != [["1"]]:
+        raise E2EError(f"the gate could not be closed: {closed}")
+    app.click(SHOW_INFO)
+    wait_until("the refresh's stream of the big table to reach the gate",
                lambda: client.rows("SELECT ID FROM information_schema.PROCESSLIST "
-                                   f"WHERE INFO = '{BIG_QUERY}'"), 30)
+                                   f"WHERE INFO = '{BIG_QUERY}' AND STATE = 'User lock'"), 60)
     pid = server.pid()
     os.kill(pid, signal.SIGSTOP)
+    try:
+        wait_until("the refresh to read all that the stopped server had sent",
+                   lambda: unread_bytes(pid) == 0, 30)
+    except BaseException:
+        go_on(client, pid)
+        raise
     return pid
+
+
+def go_on(client, pid):
+    """Lets the stopped server go on and opens the gate: a refresh still there streams on."""
+    os.kill(pid, signal.SIGCONT)
+    client.rows(f"SELECT RELEASE_LOCK('{GATE}')")
 

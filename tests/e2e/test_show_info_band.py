@@ -4,14 +4,11 @@ through the accessibility bus as a screen reader reads it, names the table and s
 Escape ends the refresh and the band goes. Then a refresh inside a view that computes for
 hours: after Escape the server's process list no longer shows the view's statement."""
 
-import os
-import signal
-
 import accessibility
 import harness
 from desktop import wait_until
 from korvander import SHOW_INFO
-from stalled import DB, Client, make_tables, stop_in_big_table
+from stalled import DB, Client, go_on, make_tables, stop_in_big_table
 
 SLOW_DB = "a_slow_view"  # listed before the stalled database, so the refresh meets it first
 SLOW_QUERY = "SELECT * FROM `v`"
@@ -23,8 +20,7 @@ def band_texts(a11y):
 
 
 def band(scenario, server, app, a11y, client):
-    app.click(SHOW_INFO)
-    pid = stop_in_big_table(client, server)
+    pid = stop_in_big_table(app, client, server)
     try:
         text = accessibility.wait_for_text(
             a11y, "label", lambda said: "Esc" in said and "table \u2068big\u2069" in said,
@@ -36,7 +32,7 @@ def band(scenario, server, app, a11y, client):
         wait_until("the band to go", lambda: not band_texts(a11y), 5)
         scenario.passed("the band went with the refresh, the server still stopped")
     finally:
-        os.kill(pid, signal.SIGCONT)
+        go_on(client, pid)
     wait_until("the refresh's connection to leave the server",
                lambda: not client.sessions_in_db(), 15)
 

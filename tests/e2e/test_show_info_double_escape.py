@@ -2,17 +2,11 @@
 table: the first ends the refresh, the second is part of the same leave. The window stays and
 no question shows (closing the dialog would bring the exit question, OK its default)."""
 
-import os
-import signal
-import time
-
 import accessibility
 import harness
 from desktop import E2EError, wait_until
-from korvander import CONFIRM_STOP, SHOW_INFO
-from stalled import Client, make_tables, stop_in_big_table
-
-WAITED = 0.5  # seconds the refresh waits for a row that does not come before the presses
+from korvander import CONFIRM_STOP
+from stalled import Client, go_on, make_tables, stop_in_big_table
 
 
 def help_opened(scenario, app):
@@ -30,10 +24,8 @@ def body(scenario):
     server, app, a11y = scenario.korvander_running_the_demo_server()
     client = Client(server.socket)
     make_tables(client)
-    app.click(SHOW_INFO)
-    pid = stop_in_big_table(client, server)
+    pid = stop_in_big_table(app, client, server)
     try:
-        time.sleep(WAITED)
         scenario.desktop.xdotool("windowactivate", "--sync", str(app.window))
         scenario.desktop.xdotool("key", "--delay", "80", "Escape", "Escape")
         help_window = help_opened(scenario, app)
@@ -44,7 +36,7 @@ def body(scenario):
                        "no exit question")
         scenario.screenshot("after-double-escape")
     finally:
-        os.kill(pid, signal.SIGCONT)
+        go_on(client, pid)
     scenario.desktop.press(help_window, "Escape")
     wait_until("help to close",
                lambda: scenario.desktop.visible_windows("Korvander") == [app.window], 10)

@@ -4,17 +4,11 @@ help), shows no box and keeps the part of the tree read so far, and the refresh'
 is gone from the server once it goes on. The window manager's close (the close box's request) during
 a refresh ends it too, then closes the window as when idle: the exit question follows."""
 
-import os
-import signal
-import time
-
 import accessibility
 import harness
 from desktop import wait_until
-from korvander import CONFIRM_STOP, SHOW_INFO
-from stalled import CELL, DB, Client, make_tables, stop_in_big_table
-
-WAITED = 0.5  # seconds the refresh waits for a row that does not come before the press
+from korvander import CONFIRM_STOP
+from stalled import CELL, DB, Client, go_on, make_tables, stop_in_big_table
 
 
 def cells(a11y, text):
@@ -28,10 +22,8 @@ def connection_dropped(scenario, client):
 
 
 def escape(scenario, server, app, a11y, client):
-    app.click(SHOW_INFO)
-    pid = stop_in_big_table(client, server)
+    pid = stop_in_big_table(app, client, server)
     try:
-        time.sleep(WAITED)
         scenario.desktop.press(app.window, "Escape")
         # F1 during a refresh is dropped: help opening shows the refresh has ended, with the
         # server still stopped and the read limit minutes away, so Escape ended it.
@@ -40,7 +32,7 @@ def escape(scenario, server, app, a11y, client):
                         "answers F1")
         scenario.check(len(others) == 1, "no box after Escape, only help")
     finally:
-        os.kill(pid, signal.SIGCONT)
+        go_on(client, pid)
     connection_dropped(scenario, client)
     app.close_help(a11y, others[0])
     scenario.check(scenario.desktop.visible_windows("Korvander") == [app.window],
@@ -66,10 +58,8 @@ def escape(scenario, server, app, a11y, client):
 
 
 def close_box(scenario, server, app, a11y, client):
-    app.click(SHOW_INFO)
-    pid = stop_in_big_table(client, server)
+    pid = stop_in_big_table(app, client, server)
     try:
-        time.sleep(WAITED)
         # The window manager's Close sends what the close box sends.
         scenario.desktop.press(app.window, "alt+F4")
         accessibility.wait_for_text(a11y, "label", lambda text: text == CONFIRM_STOP,
@@ -82,7 +72,7 @@ def close_box(scenario, server, app, a11y, client):
         scenario.desktop.press(box[0], "Escape")
         scenario.check(app.wait_exit(30) == 0, "Cancel lets the program end with status 0")
     finally:
-        os.kill(pid, signal.SIGCONT)
+        go_on(client, pid)
     connection_dropped(scenario, client)
     scenario.check(server.answers(), "the server keeps running after Cancel")
 

@@ -10,15 +10,18 @@ import harness
 from desktop import E2EError, run, wait_until
 from korvander import SHOW_INFO
 from session import wait_for_box
+from stalled import Client
 
 DB = "kv_vanishing"
 TABLES = 300
-# A view that takes two seconds to read, listed among the tables: the refresh is caught
-# reading it. Korvander is then held (SIGSTOP) until the drop is done, so that the refresh
-# meets a database that is gone rather than one still being dropped, whose tables would make
-# it wait and give up on a lock, whatever the machine's speed.
+# A view listed among the tables, whose read waits at a gate (a user lock that the test holds):
+# the refresh is caught reading it. Korvander is then held (SIGSTOP), the gate opened and the
+# database dropped, so that the refresh meets a database that is gone rather than one still
+# being dropped, whose tables would make it wait and give up on a lock, whatever the machine's
+# speed.
 SLOW = "vt_100_slow"
 SLOW_QUERY = f"SELECT * FROM `{SLOW}`"
+GATE = "kv_e2e_vanishing_gate"
 CELL = "table cell"
 ROOTS = ("MySQL Databases", "MySQL Processes", "MySQL Status")
 
@@ -30,7 +33,7 @@ def client(server, sql):
 
 def make_tables(server):
     statements = [f"CREATE DATABASE {DB}",
-                  f"CREATE VIEW {DB}.{SLOW} AS SELECT SLEEP(2) AS s"]
+                  f"CREATE VIEW {DB}.{SLOW} AS SELECT GET_LOCK('{GATE}', 3600) AS s"]
     statements += [f"CREATE TABLE {DB}.vt_{i:03d} (a INT) ENGINE=MyISAM" for i in range(TABLES)]
     run(client(server, "; ".join(statements)), timeout=60)
 
@@ -48,9 +51,9 @@ def table_after_slow_view(scenario, server):
     return after[0]
 
 
-def reading_slow_view(server):
-    return run(client(server, "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                              f"WHERE INFO = '{SLOW_QUERY}'")).strip() == "1"
+def reading_slow_view(session):
+    return session.rows("SELECT ID FROM information_schema.PROCESSLIST "
+                        f"WHERE INFO = '{SLOW_QUERY}' AND STATE = 'User lock'")
 
 
 def count(a11y, role, predicate):
@@ -63,13 +66,17 @@ def body(scenario):
     make_tables(server)
     met = table_after_slow_view(scenario, server)
 
+    gate = Client(server.socket)
+    gate.rows(f"SELECT GET_LOCK('{GATE}', 0)")
     app.click(SHOW_INFO)
-    wait_until("the refresh to read the slow view", lambda: reading_slow_view(server), 30)
+    wait_until("the refresh to wait at the slow view's gate", lambda: reading_slow_view(gate), 60)
     os.kill(app.process.pid, signal.SIGSTOP)
     try:
+        gate.rows(f"SELECT RELEASE_LOCK('{GATE}')")  # the view's statement ends on the server
         run(client(server, f"DROP DATABASE {DB}"), timeout=60)
     finally:
         os.kill(app.process.pid, signal.SIGCONT)
+    gate.close()
     scenario.passed(f"{DB} is dropped while the refresh reads it")
 
     box = wait_for_box(scenario, app.window, "the box for the dropped database", 30)

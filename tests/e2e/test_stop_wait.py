@@ -3,27 +3,30 @@ and brought back during Stop Server's wait, it is painted again (not left black)
 program then fails: its box shows the error line that followed its blank lines, the server
 still counts as running, and a second Stop Server stops it."""
 
-import time
-
 import harness
 import accessibility
 from desktop import wait_until
 from korvander import CLOSE_DIALOG, CONFIRM_STOP, STATUS_PREFIX, STOP_SERVER
 
-# Long enough to hide and show the window well inside the wait.
-ADMIN_SECONDS = 8
+
+def painted_like(scenario, window, before):
+    """The window's grey level when it looks as it did before (painted, not black)."""
+    now = scenario.brightness(window, "during-wait")
+    return now if abs(now - before) < 0.1 else None
 
 
 def body(scenario):
     server = scenario.demo_server()
     slow_admin = scenario.scratch / "slow-mysqladmin"
-    # The first run is slow and fails the way mysqladmin does, blank lines and a bell first;
-    # later runs are the real program.
-    failed_once = scenario.scratch / "failed-once"
+    # The first run waits until the test lets it go and fails the way mysqladmin does, blank
+    # lines and a bell first; later runs are the real program.
+    started = scenario.scratch / "admin.started"
+    go = scenario.scratch / "admin.go"
     slow_admin.write_text(
         "#!/bin/sh\n"
-        f'if [ ! -e "{failed_once}" ]; then\n'
-        f'    touch "{failed_once}"; sleep {ADMIN_SECONDS}\n'
+        f'if [ ! -e "{started}" ]; then\n'
+        f'    touch "{started}"\n'
+        f'    while [ ! -e "{go}" ]; do sleep 0.05; done\n'
         "    printf '\\n\\n\\aerror: the slow shutdown failed\\n' >&2; exit 1\n"
         "fi\n"
         f'exec "{server.admin_program}" "$@"\n')
@@ -37,30 +40,28 @@ def body(scenario):
     box = wait_until("the confirmation box", lambda: scenario.other_windows(window), 15)[0]
     accessibility.find(a11y, "label", lambda text: text == CONFIRM_STOP, "asking to confirm")
     scenario.desktop.press(box, "Return")
-    confirmed = time.monotonic()
     wait_until("the confirmation box to close", lambda: not scenario.other_windows(window), 10)
+    wait_until("the administration program to start", started.exists, 15)
 
     # Minimising unmaps the window; what it shows when mapped again is only what it paints.
     scenario.desktop.xdotool("windowminimize", str(window))
     wait_until("the window to be minimised", lambda: scenario.desktop.is_iconic(window), 10)
     scenario.desktop.restore(window)
     wait_until("the window to come back", lambda: not scenario.desktop.is_iconic(window), 10)
-    time.sleep(1)
-    during = scenario.brightness(window, "during-wait")
-    scenario.check(time.monotonic() - confirmed < ADMIN_SECONDS - 1 and server.running(),
-                   "the administration program was still running when the window came back")
-    scenario.check(abs(during - painted) < 0.1,
-                   f"the window was painted again during the wait ({during:.2f}, "
-                   f"before {painted:.2f})")
+    during = wait_until("the window to be painted again",
+                        lambda: painted_like(scenario, window, painted), 15)
+    scenario.passed(f"the window was painted again during the wait, the program held "
+                    f"({during:.2f}, before {painted:.2f})")
 
+    go.touch()
     failure = wait_until("the failure box", lambda: scenario.other_windows(window), 30)[0]
-    scenario.check(time.monotonic() - confirmed >= ADMIN_SECONDS,
-                   "the stop waited for the administration program")
+    # The exit status and the error line exist only once the program has ended.
     accessibility.find(a11y, "label",
                        lambda text: "failed with exit status 1" in text
                        and text.endswith("\n\nerror: the slow shutdown failed"),
                        "reporting the failure with the program's first error line")
-    scenario.passed("the failure box shows the error line after the blank lines, without the bell")
+    scenario.passed("the stop waited for the program's end; the failure box shows the error "
+                    "line after the blank lines, without the bell")
     scenario.screenshot("failure-box")
     scenario.desktop.press(failure, "Return")
     accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",

@@ -6,18 +6,18 @@ program again."""
 import harness
 import accessibility
 from desktop import wait_until
-from held_stop import HeldAdmin
+from held_stop import HeldAdmin, leave_the_wait
 from korvander import START_SERVER, STATUS_PREFIX
+from stalled import Client
 
 
 def body(scenario):
     admin = HeldAdmin(scenario)
     server, app, a11y = scenario.korvander_running_the_demo_server(admin_program=admin.program)
+    client = Client(server.socket)
     admin.stop_and_hold(scenario, app)
-    scenario.desktop.press(app.window, "Escape")
-    accessibility.wait_for_text(a11y, "label", lambda t: t == STATUS_PREFIX + "running",
-                                "saying the server still runs, from a probe", 15)
-    scenario.check(not scenario.other_windows(app.window), "leaving the wait shows no box")
+    leave_the_wait(scenario, app, a11y, client)
+    client.close()
 
     admin.let_go()
     wait_until("the program to stop the server", lambda: not server.running(), 60)

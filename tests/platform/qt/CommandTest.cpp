@@ -11,11 +11,14 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LayerTestDialog.h"
+#include "PendingEvents.h"
 #include "UserPresses.h"
 #include "platform/FileDialog.h"
 #include "platform/ScriptedAnswers.h"
@@ -199,52 +202,75 @@ TEST(CommandBusyMode, ANotLeavablePartHoldsTheWayOutUntilItEnds) {
 
 // Escape leaves a refresh; a second Escape that follows at once (a double press, or the key
 // held down) belongs to the same leave. Reaching the now idle dialog it would close it, and the
-// exit's question would follow with OK as its default.
+// exit's question would follow with OK as its default. Each press carries its time, as the
+// window system stamps it (milliseconds on a 32-bit clock): the cases step that clock.
+struct LaterPress {
+    std::uint32_t afterMs;  // after the press that left the refresh
+    bool autoRepeat;
+};
+
 struct SecondEscapeCase {
     const char* name;
-    int afterMs;  // after the first press
-    bool autoRepeat;
-    bool closes;
+    std::uint32_t leftAt;  // the time of the press that left the refresh
+    std::vector<LaterPress> presses;
+    bool lastCloses;  // every press before the last leaves the dialog open
 };
 
 void PrintTo(const SecondEscapeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+void PressEscapeAt(QWidget& window, std::uint32_t time, bool autoRepeat = false) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), autoRepeat);
+    press.setTimestamp(time);
+    QApplication::sendEvent(&window, &press);
+}
+
 class SecondEscape : public OpenDialogTest,
                      public ::testing::WithParamInterface<SecondEscapeCase> {};
 
 TEST_P(SecondEscape, AfterARefreshLeftByEscape) {
-    using Clock = std::chrono::steady_clock;
     const SecondEscapeCase& c = GetParam();
-    Clock::time_point firstPress;
     {
         BusyScope refresh(Leaving::byUserOrEndOfSession);
-        QTimer::singleShot(0, Window(), [&] {
-            firstPress = Clock::now();
-            PressEscape(*Window());
-        });
+        QTimer::singleShot(0, Window(), [&] { PressEscapeAt(*Window(), c.leftAt); });
         for (int slice = 0; slice < 1000 && !LeaveRequested(); ++slice) {
             WaitMilliseconds(5);  // the refresh's wait, which the press leaves
         }
         ASSERT_TRUE(LeaveRequested());
     }
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Clock::now() - firstPress >= std::chrono::milliseconds(c.afterMs); }));
-    QKeyEvent second(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), c.autoRepeat);
-    QApplication::sendEvent(Window(), &second);
-    bool sentinel = false;
-    QTimer::singleShot(0, [&] { sentinel = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }));
-    EXPECT_EQ(DialogTestAccess::EndCode(dialog).has_value(), c.closes);
-    EXPECT_EQ(dialog.cancelCalls, c.closes ? 1 : 0);
+    for (const LaterPress& press : c.presses) {
+        ASSERT_FALSE(DialogTestAccess::EndCode(dialog).has_value())
+            << "closed before the press " << press.afterMs << " ms after the leave";
+        PressEscapeAt(*Window(), c.leftAt + press.afterMs, press.autoRepeat);
+        ASSERT_TRUE(kvtest::RunPendingEvents());
+    }
+    EXPECT_EQ(DialogTestAccess::EndCode(dialog).has_value(), c.lastCloses);
+    EXPECT_EQ(dialog.cancelCalls, c.lastCloses ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presses, SecondEscape,
-                         ::testing::Values(SecondEscapeCase{"DoublePress", 80, false, false},
-                                           SecondEscapeCase{"HeldKey", 600, true, false},
-                                           SecondEscapeCase{"ALaterPressCloses", 600, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr std::uint32_t kLeftAt = 1'000'000;
+constexpr std::uint32_t kBeforeTheClockWraps = 0xFFFF'FFF0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, SecondEscape,
+    ::testing::Values(
+        SecondEscapeCase{"DoublePress", kLeftAt, {{80, false}}, false},
+        SecondEscapeCase{"JustInsideTheGrace", kLeftAt, {{499, false}}, false},
+        SecondEscapeCase{"APressAtTheGraceCloses", kLeftAt, {{500, false}}, true},
+        SecondEscapeCase{"APressCountsFromTheLeaveNotFromTheLastPress",
+                         kLeftAt,
+                         {{80, false}, {520, false}},
+                         true},
+        SecondEscapeCase{"HeldKey", kLeftAt, {{600, true}}, false},
+        SecondEscapeCase{
+            "HeldKeyStillDown", kLeftAt, {{600, true}, {1500, true}, {2400, true}}, false},
+        SecondEscapeCase{"ARepeatAfterAPauseCloses", kLeftAt, {{1000, true}}, true},
+        SecondEscapeCase{
+            "DoublePressAcrossTheClocksWrap", kBeforeTheClockWraps, {{80, false}}, false},
+        SecondEscapeCase{
+            "ALaterPressAcrossTheClocksWrapCloses", kBeforeTheClockWraps, {{600, false}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A report deferred to "idle" waits while a box or file dialog of ours is open, over which it
 // would pop up and whose input its probe would hold, and runs once the last one has closed.
@@ -256,7 +282,7 @@ TEST(RunWhenIdle, WaitsForEveryBoxAndFileDialogOfOurs) {
             ++runs;
             ranUnderWay = CommandUnderWay();
         });
-        QTest::qWait(20);  // the window's events go on meanwhile
+        ASSERT_TRUE(kvtest::RunPendingEvents());
         EXPECT_EQ(runs, 0) << "ran over an open box";
     };
     const auto scriptedBox = [&] {
