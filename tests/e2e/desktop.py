@@ -156,6 +156,12 @@ class Desktop:
         self.env["DISPLAY"] = f":{number}"
 
     def _start_window_manager(self):
+        # The tests type through XTEST. The first key typed so switches the keyboard the X server
+        # reports, which tells every client that the keyboard map changed; openbox then lets go
+        # of its key bindings and takes them again, and a binding pressed meanwhile (Alt+F4,
+        # the first key of some scenarios) goes to the window instead. Typed once before openbox
+        # starts, it changes nothing later.
+        self.xdotool("key", "shift")
         argv = ["openbox", "--sm-disable"]
         # The stock set-up, less the iconify animation, during which windows are half drawn.
         stock = Path("/etc/xdg/openbox/rc.xml")
