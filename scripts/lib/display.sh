@@ -32,9 +32,12 @@ start_xvfb() {
     rm -f "$numberfile"
 }
 
-# Starts openbox, so that windows get real captions, close boxes and minimising.
+# Starts openbox, so that windows get real captions, close boxes and minimising. One key is
+# typed through XTEST first: the first such key makes every client hear that the keyboard map
+# changed, and openbox, taking its key bindings again then, would miss one pressed meanwhile.
 start_window_manager() {
     local log=$1
+    xdotool key shift
     setsid openbox --sm-disable >"$log" 2>&1 &
     wm_pid=$!
     local deadline=$((SECONDS + 30))
