@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -14,6 +15,9 @@
 #include "platform/Wait.h"
 
 namespace {
+
+// Set on a thread that waits off the window's.
+thread_local const WaitStop* t_stop = nullptr;
 
 bool CanWait(MYSQL* connection) {
     my_bool nonBlocking = 0;
@@ -52,6 +56,26 @@ int LibraryEvents(short ready) {
     return occurred;
 }
 
+// The socket and the stop's descriptor at once; 0 when stopped or the time ran out.
+short WaitOffTheWindow(int fd, short events, int timeoutMs, const WaitStop& stop) {
+    pollfd entries[] = {{fd, events, 0}, {stop.Descriptor(), POLLIN, 0}};
+    for (;;) {
+        if (stop.Requested()) {
+            return 0;
+        }
+        const int ready = poll(entries, 2, timeoutMs);
+        if (ready == 0 || (ready > 0 && entries[1].revents != 0)) {
+            return 0;
+        }
+        if (ready > 0) {
+            return entries[0].revents;
+        }
+        if (errno != EINTR) {
+            return POLLERR;
+        }
+    }
+}
+
 // What the library asked to wait for, waited for; the answer is what happened, in its terms.
 // A left wait answers as a timeout, which the library turns into the call's failure at once;
 // the connection is dropped first, so the server sees the end and nothing more is read.
@@ -59,10 +83,14 @@ int WaitFor(MYSQL* connection, int status) {
     const int timeoutMs = (status & MYSQL_WAIT_TIMEOUT)
                               ? static_cast<int>(mysql_get_timeout_value_ms(connection))
                               : -1;
-    const short ready =
-        WaitForDescriptor(mysql_get_socket(connection), PollEvents(status), timeoutMs);
+    const int fd = mysql_get_socket(connection);
+    const short ready = t_stop != nullptr
+                            ? WaitOffTheWindow(fd, PollEvents(status), timeoutMs, *t_stop)
+                            : WaitForDescriptor(fd, PollEvents(status), timeoutMs);
     if (ready == 0) {
-        LeftAndDropped(connection);
+        if (t_stop != nullptr ? t_stop->Requested() : LeaveRequested()) {
+            mariadb_cancel(connection);
+        }
         return MYSQL_WAIT_TIMEOUT;
     }
     // A broken socket: the library learns how when it tries whatever it was waiting for.
@@ -195,4 +223,32 @@ bool LeftAndDropped(MYSQL* connection) {
     }
     mariadb_cancel(connection);
     return true;
+}
+
+bool KeepReading(MYSQL* connection) {
+    if (t_stop == nullptr) {
+        KeepWindowAlive();
+        return !LeftAndDropped(connection);
+    }
+    if (!t_stop->Requested()) {
+        return true;
+    }
+    mariadb_cancel(connection);
+    return false;
+}
+
+WaitStop::WaitStop() : m_wakeUp(eventfd(0, EFD_CLOEXEC)) {}
+
+void WaitStop::Request() {
+    m_requested = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(m_wakeUp.get(), &one, sizeof one);
+}
+
+WaitsOffTheWindow::WaitsOffTheWindow(const WaitStop& stop) {
+    t_stop = &stop;
+}
+
+WaitsOffTheWindow::~WaitsOffTheWindow() {
+    t_stop = nullptr;
 }

@@ -1,0 +1,163 @@
+#include "info/TableReaders.h"
+
+#include <fcntl.h>
+#include <poll.h>
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "info/LeftStatement.h"
+#include "info/MySqlHandles.h"
+#include "info/TableRead.h"
+#include "platform/Wait.h"
+
+namespace {
+
+// Left to the window's thread beyond the readers' own: its waits make a descriptor or two of
+// their own (platform/Wait.h), and a reader must never take their place.
+constexpr int kSpareForTheWindow = 2;
+
+// A reader's connection takes the table's database as its own first; one it cannot select is
+// given up like the refresh's own selection that fails, its remaining tables with it.
+TableRead ReadOne(MYSQL* connection, const ReadSchedule::Handout& handout, std::string& current) {
+    if (handout.database != current) {
+        if (WaitingSelectDb(connection, handout.database.c_str()) != 0) {
+            TableRead read;
+            read.failed = TableRead::Failed::select;
+            read.error = connection->net.last_errno;
+            return read;
+        }
+        current = handout.database;
+    }
+    TableRead read = ReadTable(connection, handout.table.c_str(), handout.rows);
+    if (NeedsDatabaseCheck(read)) {
+        read.check = CheckDatabase(connection, handout.database.c_str());
+        read.checked = true;
+    }
+    return read;
+}
+
+}  // namespace
+
+TableReaders::TableReaders(ReadSchedule& schedule, int wanted, Connect connect)
+    : m_schedule(schedule), m_connect(std::move(connect)) {
+    if (!m_stop.valid()) {
+        return;
+    }
+    for (int i = 0; i < wanted + kSpareForTheWindow; ++i) {
+        Descriptor placeholder(fcntl(m_stop.Descriptor(), F_DUPFD_CLOEXEC, 0));
+        if (!placeholder.valid()) {
+            break;
+        }
+        m_room.push_back(std::move(placeholder));
+    }
+    m_room.resize(m_room.size() > kSpareForTheWindow ? m_room.size() - kSpareForTheWindow : 0);
+}
+
+TableReaders::~TableReaders() {
+    const std::vector<unsigned long> cut = Stop();
+    if (!cut.empty()) {
+        KillStatementsInBackground(cut);
+    }
+}
+
+int TableReaders::Room() const {
+    return static_cast<int>(m_room.size());
+}
+
+// A reader that cannot have a thread is simply not there.
+void TableReaders::Start(int count) {
+    for (; count > 0 && !m_room.empty(); --count) {
+        Descriptor placeholder = std::move(m_room.back());
+        m_room.pop_back();
+        auto reader = std::make_unique<Reader>();
+        try {
+            reader->thread =
+                std::thread(&TableReaders::Run, this, std::ref(*reader), std::move(placeholder));
+        } catch (const std::system_error&) {
+            continue;
+        }
+        m_readers.push_back(std::move(reader));
+    }
+}
+
+int TableReaders::WaitForFirst() {
+    while (m_connected == 0 && m_failed < Started()) {
+        if (!(WaitForDescriptor(m_schedule.ReadyDescriptor(), POLLIN) & POLLIN)) {
+            break;  // left
+        }
+        m_schedule.Drain();
+    }
+    return m_connected;
+}
+
+std::vector<unsigned long> TableReaders::Close() {
+    m_schedule.Stop();
+    return Join();
+}
+
+std::vector<unsigned long> TableReaders::Stop() {
+    m_stop.Request();
+    m_schedule.Stop();
+    Join();
+    std::vector<unsigned long> cut;
+    for (const std::unique_ptr<Reader>& reader : m_readers) {
+        if (reader->underWay && reader->session != 0) {
+            cut.push_back(reader->session);
+        }
+    }
+    m_readers.clear();
+    return cut;
+}
+
+std::vector<unsigned long> TableReaders::Join() {
+    std::vector<unsigned long> sessions;
+    for (const std::unique_ptr<Reader>& reader : m_readers) {
+        if (reader->thread.joinable()) {
+            reader->thread.join();
+        }
+        if (reader->session != 0) {
+            sessions.push_back(reader->session);
+        }
+    }
+    return sessions;
+}
+
+void TableReaders::Run(Reader& reader, Descriptor placeholder) {
+    mysql_thread_init();
+    {
+        const WaitsOffTheWindow waits(m_stop);
+        placeholder.Reset();  // the connection's socket takes its place
+        const ConnectionPtr connection(mysql_init(nullptr));
+        if (connection && m_connect(connection.get())) {
+            reader.session = mysql_thread_id(connection.get());
+            ++m_connected;
+            m_schedule.Notify();
+            ReadHandedOut(reader, connection.get());
+        } else {
+            ++m_failed;
+            m_schedule.Notify();
+        }
+    }
+    mysql_thread_end();
+}
+
+// A read cut short by the stop keeps its statement marked as under way; a lost connection
+// reads nothing more.
+void TableReaders::ReadHandedOut(Reader& reader, MYSQL* connection) {
+    std::string current;
+    while (const std::optional<ReadSchedule::Handout> handout = m_schedule.HandOut()) {
+        reader.underWay = true;
+        TableRead read = ReadOne(connection, *handout, current);
+        if (m_stop.Requested()) {
+            return;
+        }
+        reader.underWay = false;
+        const bool lost = read.Lost();
+        m_schedule.Done(handout->ticket, std::move(read));
+        if (lost) {
+            return;
+        }
+    }
+}
