@@ -260,6 +260,8 @@ TableRead CatalogueReads::WaitForScheduled() {
         }
         CurrentRefresh().rows = m_schedule->NextRows();
         ListAhead();
+        // Outcomes of later tables may keep the wait from ever running out.
+        KeepWindowAlive();
         if (!m_schedule->NextReady() &&
             (WaitForDescriptor(m_schedule->ReadyDescriptor(), POLLIN) & POLLIN)) {
             m_schedule->Drain();
