@@ -139,5 +139,5 @@ void CPanelDlg::AddTableInfoToTree(MYSQL* /*connection*/, const char* table, int
         ShowSelectDbError(read.check.error, database);
     }
     g_ended = read.Lost();
-    g_databaseGone = read.check.gone || read.failed == TableRead::Failed::select;
+    g_databaseGone = read.check.gone;
 }

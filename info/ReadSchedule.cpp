@@ -34,6 +34,21 @@ std::size_t ReadSchedule::Unstarted() const {
                       [](const Slot& slot) { return slot.state == State::waiting; }));
 }
 
+std::size_t ReadSchedule::HandableNow() const {
+    const std::lock_guard lock(m_mutex);
+    std::size_t count = 0;
+    for (Ticket ticket = std::max(m_nextStart, m_first); !m_stopped && ticket < End(); ++ticket) {
+        if (At(ticket).state != State::waiting) {
+            continue;
+        }
+        if (!MayHandOut(ticket)) {
+            break;
+        }
+        ++count;
+    }
+    return count;
+}
+
 std::optional<ReadSchedule::Ticket> ReadSchedule::Next() const {
     const std::lock_guard lock(m_mutex);
     return m_slots.empty() ? std::nullopt : std::optional<Ticket>(m_first);
@@ -131,8 +146,7 @@ void ReadSchedule::Done(Ticket ticket, TableRead read) {
         Slot& slot = At(ticket);
         slot.bytes = read.Bytes();
         m_bytesDone += slot.bytes;
-        // A database that cannot be made the reader's own is given up like one that is gone.
-        if (read.check.gone || read.failed == TableRead::Failed::select) {
+        if (read.check.gone) {
             PassOverRestOfDatabase(ticket);
         }
         if (read.Lost()) {

@@ -48,6 +48,8 @@ public:
     Ticket Add(std::string database, std::string table);
     // Added, not yet handed out, nor passed over.
     std::size_t Unstarted() const;
+    // Of those, how many a reader asking now would be handed, one after another.
+    std::size_t HandableNow() const;
     // The next table in order: its place, whether its outcome has come, how many of its rows
     // have been read so far (valid until it is taken). Null when none is left to take.
     std::optional<Ticket> Next() const;

@@ -38,8 +38,11 @@ std::string TableQuery(const char* table) {
 
 // The lines are made only once the whole table has been read: a stream that breaks leaves
 // none, as a result that could not be taken at all would.
-TableRead ReadTable(MYSQL* connection, const char* table, std::atomic<std::uint64_t>* rowsSoFar) {
-    const std::string query = TableQuery(table);
+TableRead ReadTable(MYSQL* connection, const char* table, std::atomic<std::uint64_t>* rowsSoFar,
+                    const char* database) {
+    const std::string query = database != nullptr ? "SELECT * FROM " + QuoteIdentifier(database) +
+                                                        "." + QuoteIdentifier(table)
+                                                  : TableQuery(table);
     if (WaitingQuery(connection, query.data(), query.size()) != 0) {
         return FailedRead(connection, TableRead::Failed::query);
     }

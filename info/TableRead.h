@@ -22,7 +22,7 @@ struct DatabaseCheck {
 struct TableRead {
     enum class Failed {
         nothing,
-        select,  // making the table's database the connection's own (a reader's only)
+        select,  // making the table's database a reader's own: the connection was lost
         query,
         result,  // the rows could not be taken, or their stream broke
     };
@@ -38,9 +38,11 @@ struct TableRead {
     std::size_t Bytes() const;
 };
 
-// `SELECT *` of `table` in the connection's current database, streamed. `rowsSoFar` follows
-// the count as the rows come, for a display on another thread to read.
-TableRead ReadTable(MYSQL* connection, const char* table, std::atomic<std::uint64_t>* rowsSoFar);
+// `SELECT *` of `table` in the connection's current database (or in `database`, named in the
+// statement, when given), streamed. `rowsSoFar` follows the count as the rows come, for a
+// display on another thread to read.
+TableRead ReadTable(MYSQL* connection, const char* table, std::atomic<std::uint64_t>* rowsSoFar,
+                    const char* database = nullptr);
 
 // Selects `database` again: refused as unknown, it is gone. It needs no quoting of the name.
 DatabaseCheck CheckDatabase(MYSQL* connection, const char* database);

@@ -18,22 +18,32 @@ namespace {
 // their own (platform/Wait.h), and a reader must never take their place.
 constexpr int kSpareForTheWindow = 2;
 
-// A reader's connection takes the table's database as its own first; one it cannot select is
-// given up like the refresh's own selection that fails, its remaining tables with it.
+// A reader's connection takes the table's database as its own first. One it cannot take
+// (gone since it was listed, or no longer allowed) it asks for the table by its full name:
+// the server then answers what the table's own statement gets on the refresh's connection,
+// which took the database when it listed it, and the check tells a database that is gone.
 TableRead ReadOne(MYSQL* connection, const ReadSchedule::Handout& handout, std::string& current) {
+    const char* database = handout.database.c_str();
+    const char* qualifier = nullptr;
     if (handout.database != current) {
-        if (WaitingSelectDb(connection, handout.database.c_str()) != 0) {
+        if (WaitingSelectDb(connection, database) == 0) {
+            current = handout.database;
+        } else if (ConnectionLost(connection)) {
             TableRead read;
             read.failed = TableRead::Failed::select;
             read.error = connection->net.last_errno;
             return read;
+        } else {
+            qualifier = database;
         }
-        current = handout.database;
     }
-    TableRead read = ReadTable(connection, handout.table.c_str(), handout.rows);
+    TableRead read = ReadTable(connection, handout.table.c_str(), handout.rows, qualifier);
     if (NeedsDatabaseCheck(read)) {
-        read.check = CheckDatabase(connection, handout.database.c_str());
+        read.check = CheckDatabase(connection, database);
         read.checked = true;
+        if (read.check.error == 0 && !read.check.gone) {
+            current = handout.database;
+        }
     }
     return read;
 }
