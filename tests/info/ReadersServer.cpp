@@ -123,20 +123,11 @@ int ReadingConnections() {
     return TableReadersWanted();
 }
 
-struct ConnectionCount::Session {
-    ConnectionPtr connection;
-};
-
 ConnectionCount::ConnectionCount(const kvtest::TestServer& server)
-    : m_session(new Session{Connect(server)}), m_start(Now()) {}
-
-ConnectionCount::~ConnectionCount() {
-    delete m_session;
-}
+    : m_session(Connect(server)), m_start(Now()) {}
 
 long long ConnectionCount::Now() const {
-    const ResultPtr rows =
-        Select(m_session->connection.get(), "SHOW GLOBAL STATUS LIKE 'Connections'");
+    const ResultPtr rows = Select(m_session.get(), "SHOW GLOBAL STATUS LIKE 'Connections'");
     const MYSQL_ROW row = rows ? mysql_fetch_row(rows.get()) : nullptr;
     return row != nullptr && row[1] != nullptr ? std::stoll(row[1]) : -1;
 }

@@ -5,12 +5,15 @@
 // sessions come and go on it, so its process list is the refresh's own.
 #pragma once
 
+#include <mysql.h>
+
 #include <string>
 #include <vector>
 
 #include "AppTest.h"
 #include "TestServer.h"
 #include "TreeRead.h"
+#include "info/MySqlHandles.h"
 
 class CPanelDlg;
 
@@ -41,15 +44,12 @@ int ReadingConnections();
 class ConnectionCount {
 public:
     explicit ConnectionCount(const kvtest::TestServer& server);
-    ~ConnectionCount();
-    ConnectionCount(const ConnectionCount&) = delete;
-    ConnectionCount& operator=(const ConnectionCount&) = delete;
     long long Made() const;  // since this object was made
+    MYSQL* Session() const { return m_session.get(); }
 
 private:
     long long Now() const;
-    struct Session;
-    Session* m_session;
+    ConnectionPtr m_session;
     long long m_start = 0;
 };
 
