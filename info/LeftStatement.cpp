@@ -1,5 +1,7 @@
 #include "info/LeftStatement.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -46,6 +48,7 @@ Attempt TryKills(const std::vector<unsigned long>& sessions) {
 }
 
 void SendKills(const std::vector<unsigned long>& sessions) {
+    pthread_setname_np(pthread_self(), "kv-kill");  // for a look at the process from outside
     mysql_thread_init();
     if (TryKills(sessions) == Attempt::refused) {
         std::this_thread::sleep_for(kPauseBeforeRetry);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 
 #include <string>
 #include <system_error>
@@ -135,6 +136,7 @@ std::vector<unsigned long> TableReaders::Join() {
 }
 
 void TableReaders::Run(Reader& reader, Descriptor placeholder) {
+    pthread_setname_np(pthread_self(), "kv-reader");  // for a look at the process from outside
     mysql_thread_init();
     {
         const WaitsOffTheWindow waits(m_stop);

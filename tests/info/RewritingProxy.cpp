@@ -3,38 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
-namespace {
-
-sockaddr_un Address(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        throw std::runtime_error("socket path too long: " + path);
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return address;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-}  // namespace
+#include "UnixSockets.h"
 
 RewritingProxy::RewritingProxy(std::string serverSocket, std::string socket, std::string from,
                                std::string to)
@@ -45,13 +20,9 @@ RewritingProxy::RewritingProxy(std::string serverSocket, std::string socket, std
     if (m_from.size() != m_to.size()) {
         throw std::invalid_argument("a rewrite must keep the packet's length");
     }
-    unlink(m_socket.c_str());
-    const sockaddr_un address = Address(m_socket);
-    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0 ||
-        bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listener, 8) != 0 || pipe2(m_stop, O_CLOEXEC) != 0) {
-        throw std::runtime_error("cannot listen on " + m_socket + ": " + std::strerror(errno));
+    m_listener = ListenOnUnixSocket(m_socket);
+    if (pipe2(m_stop, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("no pipe: ") + std::strerror(errno));
     }
     m_thread = std::thread([this] { Run(); });
 }
@@ -85,13 +56,8 @@ void RewritingProxy::Run() {
 }
 
 void RewritingProxy::Pass(int client) {
-    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un address = Address(m_serverSocket);
-    if (server < 0 ||
-        connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (server >= 0) {
-            close(server);
-        }
+    const int server = ConnectToUnixSocket(m_serverSocket);
+    if (server < 0) {
         return;
     }
     for (;;) {
@@ -124,5 +90,5 @@ bool RewritingProxy::Forward(int from, int to, bool rewrite) {
             ++m_rewrites;
         }
     }
-    return WriteAll(to, data.data(), data.size());
+    return SendAll(to, data.data(), data.size());
 }
