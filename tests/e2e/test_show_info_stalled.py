@@ -1,7 +1,7 @@
 """The server stops (SIGSTOP) while Show Info streams a large table. Meanwhile the window,
 minimised and restored, is painted again; a press of Show Info through the accessibility bus
 and F1 start nothing inside the refresh. Once the server goes on (SIGCONT) the refresh
-finishes with one connection and one tree."""
+finishes, once, with one tree."""
 
 import os
 import signal
@@ -26,7 +26,7 @@ def body(scenario):
     client = Client(server.socket)
     make_tables(client)
     painted = scenario.brightness(app.window, "before")
-    before = client.connections()
+    before = client.process_lists()
 
     app.click(SHOW_INFO)
     pid = stop_in_big_table(client, server)
@@ -58,9 +58,10 @@ def body(scenario):
     for root in ROOTS:
         scenario.check(count(a11y, CELL, root) == 1, f"{root!r} is in the tree once")
     scenario.screenshot("after-refresh")
-    connections = client.connections() - before
-    scenario.check(connections == 1, f"the refresh made one connection to the server, "
-                                     f"not {connections}")
+    # The tables are read over as many connections as there are processors; a refresh asks
+    # for the process list once, at its end.
+    refreshes = client.process_lists() - before
+    scenario.check(refreshes == 1, f"one refresh ran, not {refreshes}")
 
     # The stalled database: every table once, the big one with all its rows.
     for name in ("MySQL Databases", DB):
