@@ -219,7 +219,7 @@ bool CatalogueReads::WantsListingAhead() const {
     for (const Listing& listing : m_ahead) {
         tables += listing.tables.size();
     }
-    const auto busy = static_cast<std::size_t>(2 * m_readers->Started() + 16);
+    const std::size_t busy = 2 * static_cast<std::size_t>(m_readers->Started()) + 16;
     return tables < kTablesListedAhead && m_schedule->Unstarted() < busy;
 }
 

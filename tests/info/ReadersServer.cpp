@@ -58,10 +58,9 @@ std::string ManyTables() {
         sql += "CREATE DATABASE " + db + ";";
         for (int t = 0; t < kManyTables; ++t) {
             const std::string table = db + ".t" + std::to_string(t);
-            sql += "CREATE TABLE " + table +
-                   " (id INT, v VARCHAR(40)) ENGINE=MyISAM; INSERT INTO " + table +
-                   " SELECT seq, REPEAT('x', (seq * 7) % 40) FROM " + db + ".seq_1_to_" +
-                   std::to_string(1 + (d * kManyTables + t) % 90) + ";";
+            sql += "CREATE TABLE " + table + " (id INT, v VARCHAR(40)) ENGINE=MyISAM; ";
+            sql += "INSERT INTO " + table + " SELECT seq, REPEAT('x', (seq * 7) % 40) FROM ";
+            sql += db + ".seq_1_to_" + std::to_string(1 + (d * kManyTables + t) % 90) + ";";
         }
     }
     return sql;

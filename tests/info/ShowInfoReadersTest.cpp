@@ -80,8 +80,10 @@ protected:
         std::string sql = std::string("CREATE DATABASE ") + kGatedDb +
                           "; CREATE DATABASE kv_gated_next; CREATE TABLE kv_gated_next.t (a INT);";
         for (const std::string& table : tables) {
-            sql += std::string("CREATE TABLE ") + kGatedDb + "." + table +
-                   " (a INT) ENGINE=MyISAM; INSERT INTO " + kGatedDb + "." + table + " VALUES (1);";
+            const std::string name = std::string(kGatedDb) + "." + table;
+            sql += "CREATE TABLE " + name + " (a INT) ENGINE=MyISAM; INSERT INTO ";
+            sql += name;
+            sql += " VALUES (1);";
         }
         s_server->Execute(sql);
         for (int i = 0; i < kGatedViews; ++i) {
@@ -163,6 +165,7 @@ TEST_P(ShowInfoReaders, TablesThatVanishGetABoxEach) {
     const TreeNode* gated = Find(tree[1].children, kGatedDb);
     ASSERT_NE(gated, nullptr);
     std::vector<std::string> expected;
+    expected.reserve(kGatedViews + 5);
     for (int i = 0; i < kGatedViews; ++i) {
         expected.push_back(GatedView(i));
     }
@@ -183,6 +186,7 @@ TEST_P(ShowInfoReaders, ADatabaseThatVanishesGetsOneBox) {
     }
     Gate gate(*s_server);
     std::vector<std::string> tables;
+    tables.reserve(40);
     for (int i = 0; i < 40; ++i) {
         tables.push_back("t_" + std::to_string(100 + i));
     }

@@ -52,6 +52,7 @@ TableRead TakeNext(ReadSchedule& schedule) {
 
 std::vector<std::string> Lines(const TableRead& read) {
     std::vector<std::string> lines;
+    lines.reserve(read.lines.size());
     for (const CString& line : read.lines) {
         lines.push_back(line.str());
     }
