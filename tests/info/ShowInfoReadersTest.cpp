@@ -8,7 +8,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CaseNames.h"
@@ -92,18 +91,20 @@ protected:
     }
 
     // Show Info clicked on a shown dialog; `disturb` runs once every connection that reads
-    // tables waits at the gate (the refresh's own on one processor), then the gate opens.
-    // Should they never all get there, the gate opens after a minute and the test fails.
-    std::vector<std::string> ShowInfoHeldAtTheGate(CPanelDlg& dialog, Gate& gate,
-                                                   const std::function<void()>& disturb) {
+    // tables waits at the gate (the refresh's own on one processor) and `also` holds, then the
+    // gate opens. Should they never get there, the gate opens after a minute and the test
+    // fails.
+    std::vector<std::string> ShowInfoHeldAtTheGate(
+        CPanelDlg& dialog, Gate& gate, const std::function<void()>& disturb,
+        const std::function<bool()>& also = [] { return true; }) {
         const int holding = std::min(readers::ReadingConnections(), kGatedViews);
         const Clock::time_point giveUp = Clock::now() + std::chrono::minutes(1);
         RecordedBoxes boxes;
         bool held = false;
         const bool ran = ShowInfoDisturbedOnce(
-            dialog, [&] { return gate.Waiting() == holding || Clock::now() > giveUp; },
+            dialog, [&] { return (gate.Waiting() == holding && also()) || Clock::now() > giveUp; },
             [&] {
-                held = gate.Waiting() == holding;
+                held = gate.Waiting() == holding && also();
                 if (held) {
                     disturb();
                 }
@@ -176,58 +177,44 @@ TEST_P(ShowInfoReaders, TablesThatVanishGetABoxEach) {
     }
 }
 
-// The database dropped while its first tables are read: one box names the first table the
-// drop met, the tables before it are whole, none after it is tried, and the next database
-// follows. Which table the drop meets first is the server's to decide.
+// A database dropped before the refresh has reached it, while every connection that reads
+// tables waits at the gate in a database before it: its selection gets the box, on one
+// processor as with readers, and the refresh goes on. With readers, the refresh's connection
+// lists ahead of the writing, but not past a database whose tables wait for a reader: the
+// dropped one is listed right after such a one (sixty tables), where it is seen to wait.
+// (A database dropped in the middle of its tables is VanishingDatabaseTest's, and the
+// readers' side of it TableReadersTest's: with readers, which of its tables the drop meets
+// first is the server's to decide.)
 TEST_P(ShowInfoReaders, ADatabaseThatVanishesGetsOneBox) {
     const OnCaseProcessors processors(GetParam());
     if (processors.Meaningless(GetParam())) {
         GTEST_SKIP() << "the test runs on one processor";
     }
+    const std::string vanishing = "kv_many_0_vanishing";
     Gate gate(*s_server);
-    std::vector<std::string> tables;
-    tables.reserve(40);
-    for (int i = 0; i < 40; ++i) {
-        tables.push_back("t_" + std::to_string(100 + i));
-    }
-    MakeGatedDb(gate, tables);
+    MakeGatedDb(gate, {});
+    s_server->Execute("CREATE DATABASE " + vanishing + "; CREATE TABLE " + vanishing +
+                      ".t_1 (a INT)");
+    const bool readers = readers::ReadingConnections() > 1;
+    const std::string listingStopped =
+        "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = 'kv_many_0'";
     CPanelDlg dialog;
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
-    // The drop waits for the gated reads; it is sent on a thread of its own and runs once the
-    // gate opens.
-    std::thread dropper;
-    const std::vector<std::string> boxes = ShowInfoHeldAtTheGate(dialog, gate, [&] {
-        dropper = std::thread([] { s_server->Execute(std::string("DROP DATABASE ") + kGatedDb); });
-        EXPECT_TRUE(kvtest::PollUntil(
-            [] {
-                return !s_server
-                            ->Query(
-                                "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO = "
-                                "'DROP DATABASE kv_gated'")
-                            .empty();
-            },
-            std::chrono::seconds(30)));
-    });
-    if (dropper.joinable()) {
-        dropper.join();
-    }
+    const std::vector<std::string> boxes = ShowInfoHeldAtTheGate(
+        dialog, gate, [&] { s_server->Execute("DROP DATABASE " + vanishing); },
+        [&] { return !readers || !s_server->Query(listingStopped).empty(); });
+    s_server->Execute("DROP DATABASE IF EXISTS " + vanishing);
+    EXPECT_EQ(boxes, readers::WithBrokenTableBoxes(
+                         {"Error when Can't select the " + vanishing +
+                          " database from AddDbInfoToTree: Unknown error 1049 (0x419)"}));
     const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
     ASSERT_EQ(tree.size(), 4u) << Describe(tree);
-    const TreeNode* gated = Find(tree[1].children, kGatedDb);
-    ASSERT_NE(gated, nullptr);
-    ASSERT_FALSE(gated->children.empty());
-    const TreeNode& met = gated->children.back();
-    EXPECT_TRUE(met.children.empty()) << met.text;
-    EXPECT_EQ(boxes, readers::WithBrokenTableBoxes(
-                         {"Error when Couldn't execute SELECT * FROM `" + met.text +
-                          "` on the server !\n from AddTableInfoToTree: Unknown error 1146 "
-                          "(0x47A)"}));
-    for (std::size_t i = 0; i + 1 < gated->children.size(); ++i) {
-        EXPECT_FALSE(gated->children[i].children.empty()) << gated->children[i].text;
-    }
-    const TreeNode* next = Find(tree[1].children, "kv_gated_next");
+    const TreeNode* gone = Find(tree[1].children, vanishing);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_THAT(gone->children, testing::IsEmpty());
+    const TreeNode* next = Find(tree[1].children, "kv_many_1");
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->children.size(), 1u);
+    EXPECT_EQ(next->children.size(), static_cast<std::size_t>(readers::kManyTables));
 }
 
 // The session reading the last gated view is killed there: one box, the views before it are
