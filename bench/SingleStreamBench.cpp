@@ -14,29 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "ListedNames.h"
 #include "ProcStatus.h"
 
 namespace {
-
-std::vector<std::string> Names(MYSQL_RES* result) {
-    std::vector<std::string> names;
-    if (result == nullptr) {
-        return names;
-    }
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        names.emplace_back(row[0] != nullptr && row[0][0] != '\0' ? row[0] : "NULL");
-    }
-    mysql_free_result(result);
-    return names;
-}
-
-std::string Quote(const std::string& name) {
-    std::string quoted = "`";
-    for (const char c : name) {
-        quoted += c == '`' ? std::string("``") : std::string(1, c);
-    }
-    return quoted + "`";
-}
 
 bool SameName(const char* a, const char* b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -50,7 +31,7 @@ bool SameName(const char* a, const char* b) {
 
 // The table's lines as the tree writes them; nothing for a table that could not be read.
 void Table(MYSQL* mysql, const std::string& table, std::FILE* out, std::uint64_t* totalRows) {
-    const std::string query = "SELECT * FROM " + Quote(table);
+    const std::string query = "SELECT * FROM " + QuotedName(table);
     if (mysql_real_query(mysql, query.data(), query.size()) != 0) {
         return;
     }
@@ -104,14 +85,14 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t rows = 0;
     std::size_t tables = 0;
-    for (const std::string& db : Names(mysql_list_dbs(mysql, "%"))) {
+    for (const std::string& db : ListedNames(mysql_list_dbs(mysql, "%"))) {
         if (out != nullptr) {
             std::fprintf(out, "  %s\n", db.c_str());
         }
         if (mysql_select_db(mysql, db.c_str()) != 0) {
             continue;
         }
-        for (const std::string& table : Names(mysql_list_tables(mysql, "%"))) {
+        for (const std::string& table : ListedNames(mysql_list_tables(mysql, "%"))) {
             if (out != nullptr) {
                 std::fprintf(out, "    %s\n", table.c_str());
             }

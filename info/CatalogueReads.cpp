@@ -47,14 +47,6 @@ std::vector<std::string> TableNames(MYSQL_RES* tables) {
     return names;
 }
 
-// The outcome of a table whose wait the user left: lost, so the walk ends, and no box.
-TableRead LeftRead() {
-    TableRead read;
-    read.failed = TableRead::Failed::result;
-    read.error = CR_SERVER_LOST;
-    return read;
-}
-
 }  // namespace
 
 CatalogueReads::CatalogueReads(MYSQL* connection, MYSQL_RES* databases, int readers)
@@ -252,7 +244,8 @@ TableRead CatalogueReads::WaitForScheduled() {
     for (;;) {
         if (LeaveRequested()) {
             CurrentRefresh().rows = nullptr;
-            return LeftRead();
+            // Lost, as a left wait is, so the walk ends; the leave shows no box.
+            return TableRead::Failure(TableRead::Failed::result, CR_SERVER_LOST);
         }
         if (m_schedule->NextReady()) {
             CurrentRefresh().rows = nullptr;

@@ -12,13 +12,17 @@
 namespace {
 
 TableRead FailedRead(MYSQL* connection, TableRead::Failed step) {
-    TableRead read;
-    read.failed = step;
-    read.error = connection->net.last_errno;
-    return read;
+    return TableRead::Failure(step, connection->net.last_errno);
 }
 
 }  // namespace
+
+TableRead TableRead::Failure(Failed step, unsigned int error) {
+    TableRead read;
+    read.failed = step;
+    read.error = error;
+    return read;
+}
 
 bool TableRead::Lost() const {
     return LostWith(error) || LostWith(check.error);

@@ -32,6 +32,8 @@ struct TableRead {
     DatabaseCheck check;
     std::vector<CString> lines;  // the row count, then one line per column; read whole only
 
+    static TableRead Failure(Failed step, unsigned int error);
+
     // The connection went in this read (or the user left it): nothing more can be read on it.
     bool Lost() const;
     // What the outcome holds in memory, roughly: what waits to be written is bounded by it.

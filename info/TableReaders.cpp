@@ -30,10 +30,7 @@ TableRead ReadOne(MYSQL* connection, const ReadSchedule::Handout& handout, std::
         if (WaitingSelectDb(connection, database) == 0) {
             current = handout.database;
         } else if (ConnectionLost(connection)) {
-            TableRead read;
-            read.failed = TableRead::Failed::select;
-            read.error = connection->net.last_errno;
-            return read;
+            return TableRead::Failure(TableRead::Failed::select, connection->net.last_errno);
         } else {
             qualifier = database;
         }

@@ -24,18 +24,9 @@ TableRead Lines(const std::string& first) {
 }
 
 TableRead Gone() {
-    TableRead read;
-    read.failed = TableRead::Failed::query;
-    read.error = ER_NO_SUCH_TABLE;
+    TableRead read = TableRead::Failure(TableRead::Failed::query, ER_NO_SUCH_TABLE);
     read.checked = true;
     read.check.gone = true;
-    return read;
-}
-
-TableRead Lost() {
-    TableRead read;
-    read.failed = TableRead::Failed::result;
-    read.error = CR_SERVER_LOST;
     return read;
 }
 
@@ -110,14 +101,25 @@ TEST(ReadSchedule, AReaderFarAheadWaitsForTheWriting) {
     }
 }
 
+// Databases `a` and `b` of so many tables each, and the first two of `a` handed out.
+class TwoDatabases : public testing::Test {
+protected:
+    void Make(int aTables, int bTables) {
+        AddTables(schedule, "a", aTables);
+        AddTables(schedule, "b", bTables);
+        first = *schedule.HandOut();
+        second = *schedule.HandOut();
+    }
+
+    ReadSchedule schedule;
+    ReadSchedule::Handout first{};
+    ReadSchedule::Handout second{};
+};
+
 // The rest of a database found gone is passed over: no reader starts it, an outcome of it
 // read meanwhile is dropped, the writing never sees it, and the next database follows.
-TEST(ReadSchedule, TheRestOfADatabaseThatWentIsPassedOver) {
-    ReadSchedule schedule;
-    AddTables(schedule, "a", 4);
-    AddTables(schedule, "b", 1);
-    const ReadSchedule::Handout first = *schedule.HandOut();
-    const ReadSchedule::Handout second = *schedule.HandOut();
+TEST_F(TwoDatabases, TheRestOfADatabaseThatWentIsPassedOver) {
+    Make(4, 1);
     const ReadSchedule::Handout third = *schedule.HandOut();  // a.t2, read meanwhile
     schedule.Done(second.ticket, Gone());
     EXPECT_EQ(HandOutNow(schedule), "b.t0") << "a.t3 was started";
@@ -129,11 +131,8 @@ TEST(ReadSchedule, TheRestOfADatabaseThatWentIsPassedOver) {
 
 // The writing met a gone database in an outcome that came from elsewhere (read before its
 // turn): it passes over the rest itself.
-TEST(ReadSchedule, PassOverTakesTheRestOfADatabaseAway) {
-    ReadSchedule schedule;
-    AddTables(schedule, "a", 3);
-    AddTables(schedule, "b", 1);
-    const ReadSchedule::Handout first = *schedule.HandOut();
+TEST_F(TwoDatabases, PassOverTakesTheRestOfADatabaseAway) {
+    Make(3, 1);
     schedule.Done(first.ticket, Lines("a.t0"));
     EXPECT_THAT(TakeAll(schedule), ElementsAre("a.t0"));
     schedule.PassOver("a");
@@ -143,13 +142,9 @@ TEST(ReadSchedule, PassOverTakesTheRestOfADatabaseAway) {
 }
 
 // After a lost connection nothing more is handed out: the writing ends at that table.
-TEST(ReadSchedule, NothingAfterALostTableIsHandedOut) {
-    ReadSchedule schedule;
-    AddTables(schedule, "a", 2);
-    AddTables(schedule, "b", 2);
-    const ReadSchedule::Handout first = *schedule.HandOut();
-    const ReadSchedule::Handout second = *schedule.HandOut();
-    schedule.Done(second.ticket, Lost());
+TEST_F(TwoDatabases, NothingAfterALostTableIsHandedOut) {
+    Make(2, 2);
+    schedule.Done(second.ticket, TableRead::Failure(TableRead::Failed::result, CR_SERVER_LOST));
     EXPECT_EQ(HandOutNow(schedule), "");
     EXPECT_EQ(schedule.Unstarted(), 2u);
     schedule.Done(first.ticket, Lines("a.t0"));

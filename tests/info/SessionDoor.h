@@ -6,10 +6,13 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "UnixSockets.h"
 
 class SessionDoor {
 public:
@@ -31,15 +34,12 @@ public:
     int HeldAndLeft() const { return m_heldAndLeft; }
 
 private:
-    void Run();
     Next Decide();
-    void Pass(int client);
+    void Serve(int client);
     void Hold(int client);
 
     std::string m_serverSocket;
     std::string m_socket;
-    int m_listener = -1;
-    int m_stop[2] = {-1, -1};
     std::mutex m_mutex;
     Next m_how = Next::pass;
     int m_turnAway = 0;
@@ -47,6 +47,6 @@ private:
     std::atomic<int> m_refused{0};
     std::atomic<int> m_held{0};
     std::atomic<int> m_heldAndLeft{0};
-    std::vector<std::thread> m_sessions;
-    std::thread m_thread;
+    std::vector<std::thread> m_sessions;  // only the listener's thread adds to it
+    std::unique_ptr<SocketListener> m_listener;
 };
