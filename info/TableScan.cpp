@@ -8,7 +8,8 @@ TableScan ScanRows(MYSQL* connection, MYSQL_RES* result, std::atomic<std::uint64
     TableScan scan;
     const unsigned int columns = mysql_num_fields(result);
     scan.maxLengths.assign(columns, 0);
-    while (WaitingFetchRow(result) != nullptr) {
+    StreamedRows rows(result);
+    while (rows.Next() != nullptr) {
         const unsigned long* lengths = mysql_fetch_lengths(result);
         for (unsigned int i = 0; i < columns; ++i) {
             scan.maxLengths[i] = std::max(scan.maxLengths[i], lengths[i]);

@@ -196,13 +196,7 @@ int WaitingSelectDb(MYSQL* connection, const char* db) {
 // A stored result, or a streamed one whose rows wait in the library's buffer, answers at once;
 // only a row still on its way costs a wait.
 MYSQL_ROW WaitingFetchRow(MYSQL_RES* result) {
-    MYSQL* connection = result->handle;
-    if (!CanWait(connection)) {
-        return mysql_fetch_row(result);
-    }
-    return Await<MYSQL_ROW>(
-        connection, [&](MYSQL_ROW* ret) { return mysql_fetch_row_start(ret, result); },
-        [&](MYSQL_ROW* ret, int occurred) { return mysql_fetch_row_cont(ret, result, occurred); });
+    return StreamedRows(result).Next();
 }
 
 MYSQL_RES* WaitingListDbs(MYSQL* connection, const char* wild) {
@@ -225,7 +219,17 @@ bool LeftAndDropped(MYSQL* connection) {
     return true;
 }
 
+// A stream's rows are looked between every so many, not every one: asking the clock whether
+// the window is due costs more than a row already in the buffer (a tenth of the client's
+// time on a table of short rows), and rows that are there come by the million a second, so
+// the window and a leave still wait well under a millisecond.
+constexpr unsigned int kRowsBetweenLooks = 128;
+
 bool KeepReading(MYSQL* connection) {
+    thread_local unsigned int rows = 0;
+    if (++rows % kRowsBetweenLooks != 0) {
+        return true;
+    }
     if (t_stop == nullptr) {
         KeepWindowAlive();
         return !LeftAndDropped(connection);
@@ -235,6 +239,20 @@ bool KeepReading(MYSQL* connection) {
     }
     mariadb_cancel(connection);
     return false;
+}
+
+StreamedRows::StreamedRows(MYSQL_RES* result)
+    : m_result(result), m_canWait(CanWait(result->handle)) {}
+
+MYSQL_ROW StreamedRows::Next() {
+    if (!m_canWait) {
+        return mysql_fetch_row(m_result);
+    }
+    return Await<MYSQL_ROW>(
+        m_result->handle, [&](MYSQL_ROW* ret) { return mysql_fetch_row_start(ret, m_result); },
+        [&](MYSQL_ROW* ret, int occurred) {
+            return mysql_fetch_row_cont(ret, m_result, occurred);
+        });
 }
 
 WaitStop::WaitStop() : m_wakeUp(eventfd(0, EFD_CLOEXEC)) {}

@@ -30,6 +30,18 @@ const char* WaitingStat(MYSQL* connection);
 int WaitingSelectDb(MYSQL* connection, const char* db);
 MYSQL_ROW WaitingFetchRow(MYSQL_RES* result);
 
+// The rows of one streamed result, as WaitingFetchRow fetches them, the connection's way of
+// waiting decided once for all of them.
+class StreamedRows {
+public:
+    explicit StreamedRows(MYSQL_RES* result);
+    MYSQL_ROW Next();
+
+private:
+    MYSQL_RES* m_result;
+    bool m_canWait;
+};
+
 MYSQL_RES* WaitingListDbs(MYSQL* connection, const char* wild);
 MYSQL_RES* WaitingListTables(MYSQL* connection, const char* wild);
 MYSQL_RES* WaitingListProcesses(MYSQL* connection);
@@ -39,8 +51,9 @@ MYSQL_RES* WaitingListProcesses(MYSQL* connection);
 // streamed result does not read the rest of its rows.
 bool LeftAndDropped(MYSQL* connection);
 
-// Per row of such a loop: on the window's thread it keeps the window alive; false when the
-// read is to stop (left, or the thread's WaitStop requested), the connection then dropped.
+// Per row of such a loop: on the window's thread it keeps the window alive now and then;
+// false when the read is to stop (left, or the thread's WaitStop requested), the connection
+// then dropped. It looks only every so many rows, so it costs a row next to nothing.
 bool KeepReading(MYSQL* connection);
 
 // What ends the waits of a thread that is not the window's. Request may come from any thread.
