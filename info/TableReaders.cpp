@@ -100,36 +100,38 @@ int TableReaders::WaitForFirst() {
     return m_connected;
 }
 
+// Nothing waits to be read by then, but a reader may still be connecting, or reading a table
+// passed over meanwhile (a slow view of a database that went): it is cut like any other, so
+// the window never waits for it.
 std::vector<unsigned long> TableReaders::Close() {
-    m_schedule.Stop();
-    return Join();
+    std::vector<unsigned long> sessions;
+    const std::vector<unsigned long> cut = Stop(&sessions);
+    if (!cut.empty()) {
+        KillStatementsInBackground(cut);
+    }
+    return sessions;
 }
 
-std::vector<unsigned long> TableReaders::Stop() {
+std::vector<unsigned long> TableReaders::Stop(std::vector<unsigned long>* sessions) {
     m_stop.Request();
     m_schedule.Stop();
-    Join();
     std::vector<unsigned long> cut;
     for (const std::unique_ptr<Reader>& reader : m_readers) {
-        if (reader->underWay && reader->session != 0) {
+        if (reader->thread.joinable()) {
+            reader->thread.join();
+        }
+        if (reader->session == 0) {
+            continue;
+        }
+        if (sessions != nullptr) {
+            sessions->push_back(reader->session);
+        }
+        if (reader->underWay) {
             cut.push_back(reader->session);
         }
     }
     m_readers.clear();
     return cut;
-}
-
-std::vector<unsigned long> TableReaders::Join() {
-    std::vector<unsigned long> sessions;
-    for (const std::unique_ptr<Reader>& reader : m_readers) {
-        if (reader->thread.joinable()) {
-            reader->thread.join();
-        }
-        if (reader->session != 0) {
-            sessions.push_back(reader->session);
-        }
-    }
-    return sessions;
 }
 
 void TableReaders::Run(Reader& reader, Descriptor placeholder) {

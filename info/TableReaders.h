@@ -42,11 +42,12 @@ public:
     // Until one reader has connected, or every one started has failed to; as the window's
     // waits do, it lets the window paint and ends when the user leaves. How many connected.
     int WaitForFirst();
-    // The readers finish the tables they read, close their connections and end. The session
-    // ids their connections had on the server.
+    // Once every table handed out has been taken: the readers close their connections and
+    // end. The session ids their connections had on the server.
     std::vector<unsigned long> Close();
-    // Ends them early: the sessions whose statements were cut short.
-    std::vector<unsigned long> Stop();
+    // Ends them early: the sessions whose statements were cut short (and, when asked, all of
+    // their sessions).
+    std::vector<unsigned long> Stop(std::vector<unsigned long>* sessions = nullptr);
 
 private:
     struct Reader {
@@ -57,7 +58,6 @@ private:
 
     void Run(Reader& reader, Descriptor placeholder);
     void ReadHandedOut(Reader& reader, MYSQL* connection);
-    std::vector<unsigned long> Join();
 
     ReadSchedule& m_schedule;
     Connect m_connect;
