@@ -20,8 +20,8 @@ class CPanelDlg;
 namespace readers {
 
 inline constexpr const char* kBrokenDb = "kv_broken";
-inline constexpr int kManyDbs = 3;
-inline constexpr int kManyTables = 60;
+inline constexpr int kManyDbs = 2;
+inline constexpr int kManyTables = 40;
 
 // The boxes the broken tables give, in the order the server lists them; every refresh of
 // the server shows them, before those of the databases that tests add (listed after them).

@@ -181,7 +181,7 @@ TEST_P(ShowInfoReaders, TablesThatVanishGetABoxEach) {
 // tables waits at the gate in a database before it: its selection gets the box, on one
 // processor as with readers, and the refresh goes on. With readers, the refresh's connection
 // lists ahead of the writing, but not past a database whose tables wait for a reader: the
-// dropped one is listed right after such a one (sixty tables), where it is seen to wait.
+// dropped one is listed right after such a one (forty tables), where it is seen to wait.
 // (A database dropped in the middle of its tables is VanishingDatabaseTest's, and the
 // readers' side of it TableReadersTest's: with readers, which of its tables the drop meets
 // first is the server's to decide.)
