@@ -1,12 +1,15 @@
 // Times Show Info in-process on the real dialog (offscreen) against the server that
 // MYSQL_UNIX_PORT names, and reports the peak resident memory of the whole run and the
 // longest time the window went without handling its events during a refresh.
-//   show_info_bench [runs]
+//   show_info_bench [runs] [OUT]
+// OUT, when given, receives the databases' branch of the last run as single_stream_bench
+// writes it (one line per item, indented by depth), so that the two can be compared.
 // With `leave`, times instead how long the refresh takes to end after Escape, pressed while it
 // streams the table `many_rows` (listed first, millions of rows): once with the server sending,
 // once with it stopped (SIGSTOP to SERVER_PID) in the middle of the table.
 //   show_info_bench leave RUNS SERVER_PID
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,7 +38,41 @@ double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-int TimeShowInfo(CPanelDlg& dialog, int runs) {
+// The items under "MySQL Databases", two blanks of indent per level.
+void WriteDatabases(const TreeStore& store, const char* path) {
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) {
+        return;
+    }
+    const std::function<void(TreeStore::ItemId, int)> write = [&](TreeStore::ItemId item,
+                                                                  int depth) {
+        for (std::size_t row = 0; row < store.ChildCount(item); ++row) {
+            const TreeStore::ItemId child = store.Child(item, row);
+            const std::string_view text = store.Text(child);
+            std::fprintf(out, "%*s%.*s\n", depth * 2, "", static_cast<int>(text.size()),
+                         text.data());
+            write(child, depth + 1);
+        }
+    };
+    for (std::size_t row = 0; row < store.ChildCount(TreeStore::kTop); ++row) {
+        const TreeStore::ItemId root = store.Child(TreeStore::kTop, row);
+        if (store.Text(root) == "MySQL Databases") {
+            write(root, 1);
+        }
+    }
+    std::fclose(out);
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+int TimeShowInfo(CPanelDlg& dialog, int runs, const char* treeOut) {
     // A zero timer runs on every turn of the event loop, so its gaps are the window's pauses.
     Clock::time_point lastTurn;
     Clock::duration longestPause{};
@@ -49,12 +87,17 @@ int TimeShowInfo(CPanelDlg& dialog, int runs) {
     turns.start(0);
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
+        const double cpuStart = CpuSeconds();
         lastTurn = start;
         dialog.OnShowInfo();
         QCoreApplication::processEvents();  // the view takes in the new items
         const std::chrono::duration<double> took = Clock::now() - start;
         std::printf("show_info_seconds %.3f items %u\n", took.count(),
                     dialog.m_treeInfo.GetCount());
+        std::printf("show_info_cpu_seconds %.3f\n", CpuSeconds() - cpuStart);
+    }
+    if (treeOut != nullptr) {
+        WriteDatabases(dialog.m_treeInfo.Store(), treeOut);
     }
     std::printf("longest_pause_ms %.1f\n", Milliseconds(longestPause));
     std::printf("peak_rss_kib %ld\n", kvtest::StatusKiB("VmHWM"));
@@ -155,7 +198,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "show_info_bench: no window or no server\n");
         return 1;
     }
-    const int status = leave ? TimeLeavingRuns(dialog, runs, server) : TimeShowInfo(dialog, runs);
+    const char* treeOut = !leave && argc > 2 ? argv[2] : nullptr;
+    const int status =
+        leave ? TimeLeavingRuns(dialog, runs, server) : TimeShowInfo(dialog, runs, treeOut);
     std::printf("boxes %d\n", boxes);
     return status != 0 ? status : boxes == 0 ? 0 : 2;
 }

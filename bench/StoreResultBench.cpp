@@ -9,28 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ListedNames.h"
 #include "ProcStatus.h"
-
-namespace {
-
-std::vector<std::string> Names(MYSQL_RES* result) {
-    std::vector<std::string> names;
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        names.emplace_back(row[0] != nullptr ? row[0] : "");
-    }
-    mysql_free_result(result);
-    return names;
-}
-
-std::string Quote(const std::string& name) {
-    std::string quoted = "`";
-    for (const char c : name) {
-        quoted += c == '`' ? std::string("``") : std::string(1, c);
-    }
-    return quoted + "`";
-}
-
-}  // namespace
 
 int main() {
     MYSQL* mysql = mysql_init(nullptr);
@@ -41,12 +21,12 @@ int main() {
     }
     const auto start = std::chrono::steady_clock::now();
     unsigned long long rows = 0;
-    for (const std::string& db : Names(mysql_list_dbs(mysql, "%"))) {
+    for (const std::string& db : ListedNames(mysql_list_dbs(mysql, "%"))) {
         if (mysql_select_db(mysql, db.c_str()) != 0) {
             continue;
         }
-        for (const std::string& table : Names(mysql_list_tables(mysql, "%"))) {
-            const std::string query = "SELECT * FROM " + Quote(table);
+        for (const std::string& table : ListedNames(mysql_list_tables(mysql, "%"))) {
+            const std::string query = "SELECT * FROM " + QuotedName(table);
             if (mysql_query(mysql, query.c_str()) != 0) {
                 continue;
             }

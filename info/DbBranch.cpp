@@ -1,13 +1,18 @@
-// The databases, their tables and each table's row count and column lines. Table contents are
-// streamed, so a refresh holds one row at a time whatever the table's size.
-#include <mysqld_error.h>
+// The databases, their tables and each table's row count and column lines, written in the
+// catalogue's order. What is written comes from info/CatalogueReads.h, which reads on the
+// refresh's connection or over readers of its own; table contents are streamed either way, so
+// a refresh holds no rows whatever the tables' size. A failure shows its box, with the error
+// number it had, when the writing reaches it.
+#include "info/DbBranch.h"
 
 #include <string>
 
+#include "info/CatalogueReads.h"
+#include "info/ErrorReport.h"
 #include "info/MySqlHandles.h"
+#include "info/ReaderCount.h"
 #include "info/RefreshProgress.h"
-#include "info/TableScan.h"
-#include "info/TableText.h"
+#include "info/TableRead.h"
 #include "info/WaitingCalls.h"
 #include "platform/Command.h"
 #include "platform/Isolate.h"
@@ -15,63 +20,104 @@
 
 namespace {
 
-void ShowSelectDbError(CPanelDlg& dialog, MYSQL* connection, const char* database) {
+// The walk under way, and what became of it: one refresh at a time, on the window's thread.
+CatalogueReads* g_reads = nullptr;
+bool g_ended = false;
+bool g_databaseGone = false;
+
+class CurrentWalk {
+public:
+    explicit CurrentWalk(CatalogueReads& reads) {
+        g_reads = &reads;
+        g_ended = false;
+    }
+    ~CurrentWalk() { g_reads = nullptr; }
+    CurrentWalk(const CurrentWalk&) = delete;
+    CurrentWalk& operator=(const CurrentWalk&) = delete;
+};
+
+void ShowSelectDbError(unsigned int number, const std::string& database) {
     CString when;
     // The known text as it stands; the name sits in an isolate, as every name from outside.
     when.Format("Can't select the %s database", Isolated(database).c_str());
-    dialog.ShowMySqlError(connection, "AddDbInfoToTree", when, nullptr);
+    ReportMySqlError(number, "AddDbInfoToTree", when, nullptr);
 }
 
-// A table refused as missing may mean that its whole database went away during the refresh;
-// every further table of it would then be refused too, each with a box. Selecting the
-// database again tells, and needs no quoting of its name. That selection failing otherwise
-// (the connection lost, say) is a failed step like any other, with its box.
-bool DatabaseVanished(CPanelDlg& dialog, MYSQL* connection, const char* database) {
-    if (mysql_errno(connection) != ER_NO_SUCH_TABLE || WaitingSelectDb(connection, database) == 0) {
-        return false;
+void ShowTableError(const TableRead& read, const char* table, const std::string& database) {
+    switch (read.failed) {
+        case TableRead::Failed::nothing:
+            break;
+        case TableRead::Failed::select:
+            ShowSelectDbError(read.error, database);
+            break;
+        case TableRead::Failed::query: {
+            CString when;
+            // The blank before "!" and the line break are the known text: the box shows the
+            // rest of the report on a line of its own.
+            when.Format("Couldn't execute %s on the server !\n",
+                        Isolated(TableQuery(table)).c_str());
+            ReportMySqlError(read.error, "AddTableInfoToTree", when, nullptr);
+            break;
+        }
+        case TableRead::Failed::result:
+            ReportMySqlError(read.error, "AddTableInfoToTree", "listing tableinfo", nullptr);
+            break;
     }
-    if (mysql_errno(connection) == ER_BAD_DB_ERROR) {
-        return true;
-    }
-    ShowSelectDbError(dialog, connection, database);
-    return false;
 }
 
 }  // namespace
 
+bool DatabasesEndedTheRefresh() {
+    return g_ended || LeaveRequested();
+}
+
 void CPanelDlg::AddDbToTree(MYSQL* connection, int level) {
+    g_ended = false;
     const ResultPtr databases(WaitingListDbs(connection, "%"));
     if (!databases) {
         ShowMySqlError(connection, "AddDbToTree", "listing databases", nullptr);
+        g_ended = ConnectionLost(connection);
         return;
     }
+    CatalogueReads reads(connection, databases.get(), TableReadersWanted());
+    const CurrentWalk walk(reads);
     while (const MYSQL_ROW row = mysql_fetch_row(databases.get())) {
         const char* name = NameOrNull(row);
         AddItemToTree(name, level, 1);
         AddDbInfoToTree(connection, name, level + 1);
-        if (ConnectionLost(connection)) {
+        if (g_ended) {
             return;
         }
         KeepWindowAlive();
     }
+    reads.Finish();
 }
 
+// The walk reads on the connection it was made with, the refresh's: `connection` is that one.
 void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int level) {
-    CurrentRefresh() = {database, {}, 0};
-    if (WaitingSelectDb(connection, database) != 0) {
-        ShowSelectDbError(*this, connection, database);
-        return;
+    CurrentRefresh() = {database, {}, nullptr};
+    const CatalogueReads::Listing listing = g_reads->List(database);
+    switch (listing.failed) {
+        case CatalogueReads::Listing::Failed::nothing:
+            break;
+        case CatalogueReads::Listing::Failed::select:
+            ShowSelectDbError(listing.error, listing.database);
+            g_ended = LostWith(listing.error);
+            return;
+        case CatalogueReads::Listing::Failed::list:
+            ReportMySqlError(listing.error, "AddDbInfoToTree", "listing tables", nullptr);
+            g_ended = LostWith(listing.error);
+            return;
     }
-    const ResultPtr tables(WaitingListTables(connection, "%"));
-    if (!tables) {
-        ShowMySqlError(connection, "AddDbInfoToTree", "listing tables", nullptr);
-        return;
-    }
-    while (const MYSQL_ROW row = mysql_fetch_row(tables.get())) {
-        const char* name = NameOrNull(row);
-        AddItemToTree(name, level, 1);
-        AddTableInfoToTree(connection, name, level + 1);
-        if (DatabaseVanished(*this, connection, database) || ConnectionLost(connection)) {
+    for (const std::string& table : listing.tables) {
+        AddItemToTree(table.c_str(), level, 1);
+        g_databaseGone = false;
+        AddTableInfoToTree(connection, table.c_str(), level + 1);
+        if (g_ended) {
+            return;
+        }
+        if (g_databaseGone) {
+            g_reads->SkipRestOfDatabase();
             return;
         }
         KeepWindowAlive();
@@ -79,33 +125,22 @@ void CPanelDlg::AddDbInfoToTree(MYSQL* connection, const char* database, int lev
 }
 
 // The lines go in only once the whole table has been read: a stream that breaks leaves the
-// table's item empty, as a result that could not be taken at all would.
-void CPanelDlg::AddTableInfoToTree(MYSQL* connection, const char* table, int level) {
-    RefreshProgress& progress = CurrentRefresh();
-    progress.table = table;
-    progress.rows = 0;
-    const std::string query = "SELECT * FROM " + QuoteIdentifier(table);
-    if (WaitingQuery(connection, query.data(), query.size()) != 0) {
-        CString when;
-        // The blank before "!" and the line break are the known text: the box shows the rest
-        // of the report on a line of its own.
-        when.Format("Couldn't execute %s on the server !\n", Isolated(query).c_str());
-        ShowMySqlError(connection, "AddTableInfoToTree", when, nullptr);
-        return;
+// table's item empty, as a result that could not be taken at all would. A table refused as
+// missing may mean that its whole database went away during the refresh; every further table
+// of it would then be refused too, each with a box, so the check for it ends the database.
+// The check failing otherwise (the connection lost, say) is a failed step like any other.
+void CPanelDlg::AddTableInfoToTree(MYSQL* /*connection*/, const char* table, int level) {
+    CurrentRefresh().table = table;
+    TableRead read = g_reads->Read(table);
+    const std::string database = CurrentRefresh().database.str();
+    ShowTableError(read, table, database);
+    for (const CString& line : read.lines) {
+        AddItemToTree(line, level, 0);
     }
-    const ResultPtr result(mysql_use_result(connection));
-    if (!result) {
-        ShowMySqlError(connection, "AddTableInfoToTree", "listing tableinfo", nullptr);
-        return;
+    g_reads->Check(read);
+    if (read.check.error != 0) {
+        ShowSelectDbError(read.check.error, database);
     }
-    const TableScan scan = ScanRows(connection, result.get(), &progress.rows);
-    if (!scan.complete) {
-        ShowMySqlError(connection, "AddTableInfoToTree", "listing tableinfo", nullptr);
-        return;
-    }
-    AddItemToTree(RowCountLine(scan.rows), level, 0);
-    for (unsigned int column = 0; const MYSQL_FIELD* field = mysql_fetch_field(result.get());
-         ++column) {
-        AddItemToTree(ColumnLine(*field, scan.maxLengths[column], table), level, 0);
-    }
+    g_ended = read.Lost();
+    g_databaseGone = read.check.gone;
 }

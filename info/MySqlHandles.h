@@ -23,9 +23,12 @@ inline const char* NameOrNull(MYSQL_ROW row) {
     return row[0] != nullptr && row[0][0] != '\0' ? row[0] : "NULL";
 }
 
-// The last call found the server gone, or the user left the refresh (which drops the
-// connection): every further request on the connection would fail too.
-inline bool ConnectionLost(MYSQL* connection) {
-    const unsigned int number = mysql_errno(connection);
+// A call that failed with this found the server gone, or the user left the refresh (which
+// drops the connection): every further request on the connection would fail too.
+inline bool LostWith(unsigned int number) {
     return LeaveRequested() || number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST;
+}
+
+inline bool ConnectionLost(MYSQL* connection) {
+    return LostWith(mysql_errno(connection));
 }

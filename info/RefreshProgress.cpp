@@ -12,7 +12,7 @@ CString RefreshProgressText(const RefreshProgress& progress) {
     if (!progress.table.IsEmpty()) {
         text.Format("Reading table %s in database %s: %llu rows so far.",
                     Isolated(progress.table).c_str(), Isolated(progress.database).c_str(),
-                    static_cast<unsigned long long>(progress.rows));
+                    static_cast<unsigned long long>(progress.RowsSoFar()));
     } else if (!progress.database.IsEmpty()) {
         text.Format("Reading the tables of database %s.", Isolated(progress.database).c_str());
     } else {

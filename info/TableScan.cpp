@@ -3,24 +3,23 @@
 #include <algorithm>
 
 #include "info/WaitingCalls.h"
-#include "platform/Command.h"
 
-TableScan ScanRows(MYSQL* connection, MYSQL_RES* result, std::uint64_t* rowsSoFar) {
+TableScan ScanRows(MYSQL* connection, MYSQL_RES* result, std::atomic<std::uint64_t>* rowsSoFar) {
     TableScan scan;
     const unsigned int columns = mysql_num_fields(result);
     scan.maxLengths.assign(columns, 0);
-    while (WaitingFetchRow(result) != nullptr) {
+    StreamedRows rows(result);
+    while (rows.Next() != nullptr) {
         const unsigned long* lengths = mysql_fetch_lengths(result);
         for (unsigned int i = 0; i < columns; ++i) {
             scan.maxLengths[i] = std::max(scan.maxLengths[i], lengths[i]);
         }
         ++scan.rows;
         if (rowsSoFar != nullptr) {
-            *rowsSoFar = scan.rows;
+            rowsSoFar->store(scan.rows, std::memory_order_relaxed);
         }
-        KeepWindowAlive();
-        // Rows already on their way never wait, so a leave is looked for here too.
-        if (LeftAndDropped(connection)) {
+        // Rows already on their way never wait, so a stop is looked for here too.
+        if (!KeepReading(connection)) {
             return scan;
         }
     }

@@ -1,10 +1,12 @@
 // Reads a result taken with mysql_use_result to its end, keeping only what the table's lines
-// need, so memory does not grow with the table. When the user leaves the command it stops at
-// once, with the connection dropped, so that freeing the result reads no more rows.
+// need, so memory does not grow with the table. When the read is to stop (the user left the
+// command, or a reader of several was stopped) it stops at once, with the connection dropped,
+// so that freeing the result reads no more rows.
 #pragma once
 
 #include <mysql.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -14,5 +16,7 @@ struct TableScan {
     bool complete = false;                  // false: the stream broke or was left
 };
 
-// `rowsSoFar`, when given, follows the count as the rows come, for a display to read.
-TableScan ScanRows(MYSQL* connection, MYSQL_RES* result, std::uint64_t* rowsSoFar = nullptr);
+// `rowsSoFar`, when given, follows the count as the rows come, for a display to read (from
+// another thread, maybe).
+TableScan ScanRows(MYSQL* connection, MYSQL_RES* result,
+                   std::atomic<std::uint64_t>* rowsSoFar = nullptr);

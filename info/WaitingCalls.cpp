@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -14,6 +15,9 @@
 #include "platform/Wait.h"
 
 namespace {
+
+// Set on a thread that waits off the window's.
+thread_local const WaitStop* t_stop = nullptr;
 
 bool CanWait(MYSQL* connection) {
     my_bool nonBlocking = 0;
@@ -52,6 +56,26 @@ int LibraryEvents(short ready) {
     return occurred;
 }
 
+// The socket and the stop's descriptor at once; 0 when stopped or the time ran out.
+short WaitOffTheWindow(int fd, short events, int timeoutMs, const WaitStop& stop) {
+    pollfd entries[] = {{fd, events, 0}, {stop.Descriptor(), POLLIN, 0}};
+    for (;;) {
+        if (stop.Requested()) {
+            return 0;
+        }
+        const int ready = poll(entries, 2, timeoutMs);
+        if (ready == 0 || (ready > 0 && entries[1].revents != 0)) {
+            return 0;
+        }
+        if (ready > 0) {
+            return entries[0].revents;
+        }
+        if (errno != EINTR) {
+            return POLLERR;
+        }
+    }
+}
+
 // What the library asked to wait for, waited for; the answer is what happened, in its terms.
 // A left wait answers as a timeout, which the library turns into the call's failure at once;
 // the connection is dropped first, so the server sees the end and nothing more is read.
@@ -59,10 +83,14 @@ int WaitFor(MYSQL* connection, int status) {
     const int timeoutMs = (status & MYSQL_WAIT_TIMEOUT)
                               ? static_cast<int>(mysql_get_timeout_value_ms(connection))
                               : -1;
-    const short ready =
-        WaitForDescriptor(mysql_get_socket(connection), PollEvents(status), timeoutMs);
+    const int fd = mysql_get_socket(connection);
+    const short ready = t_stop != nullptr
+                            ? WaitOffTheWindow(fd, PollEvents(status), timeoutMs, *t_stop)
+                            : WaitForDescriptor(fd, PollEvents(status), timeoutMs);
     if (ready == 0) {
-        LeftAndDropped(connection);
+        if (t_stop != nullptr ? t_stop->Requested() : LeaveRequested()) {
+            mariadb_cancel(connection);
+        }
         return MYSQL_WAIT_TIMEOUT;
     }
     // A broken socket: the library learns how when it tries whatever it was waiting for.
@@ -168,13 +196,7 @@ int WaitingSelectDb(MYSQL* connection, const char* db) {
 // A stored result, or a streamed one whose rows wait in the library's buffer, answers at once;
 // only a row still on its way costs a wait.
 MYSQL_ROW WaitingFetchRow(MYSQL_RES* result) {
-    MYSQL* connection = result->handle;
-    if (!CanWait(connection)) {
-        return mysql_fetch_row(result);
-    }
-    return Await<MYSQL_ROW>(
-        connection, [&](MYSQL_ROW* ret) { return mysql_fetch_row_start(ret, result); },
-        [&](MYSQL_ROW* ret, int occurred) { return mysql_fetch_row_cont(ret, result, occurred); });
+    return StreamedRows(result).Next();
 }
 
 MYSQL_RES* WaitingListDbs(MYSQL* connection, const char* wild) {
@@ -195,4 +217,56 @@ bool LeftAndDropped(MYSQL* connection) {
     }
     mariadb_cancel(connection);
     return true;
+}
+
+// A stream's rows are looked between every so many, not every one: asking the clock whether
+// the window is due costs more than a row already in the buffer (a tenth of the client's
+// time on a table of short rows), and rows that are there come by the million a second, so
+// the window and a leave still wait well under a millisecond.
+constexpr unsigned int kRowsBetweenLooks = 128;
+
+bool KeepReading(MYSQL* connection) {
+    thread_local unsigned int rows = 0;
+    if (++rows % kRowsBetweenLooks != 0) {
+        return true;
+    }
+    if (t_stop == nullptr) {
+        KeepWindowAlive();
+        return !LeftAndDropped(connection);
+    }
+    if (!t_stop->Requested()) {
+        return true;
+    }
+    mariadb_cancel(connection);
+    return false;
+}
+
+StreamedRows::StreamedRows(MYSQL_RES* result)
+    : m_result(result), m_canWait(CanWait(result->handle)) {}
+
+MYSQL_ROW StreamedRows::Next() {
+    if (!m_canWait) {
+        return mysql_fetch_row(m_result);
+    }
+    return Await<MYSQL_ROW>(
+        m_result->handle, [&](MYSQL_ROW* ret) { return mysql_fetch_row_start(ret, m_result); },
+        [&](MYSQL_ROW* ret, int occurred) {
+            return mysql_fetch_row_cont(ret, m_result, occurred);
+        });
+}
+
+WaitStop::WaitStop() : m_wakeUp(eventfd(0, EFD_CLOEXEC)) {}
+
+void WaitStop::Request() {
+    m_requested = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(m_wakeUp.get(), &one, sizeof one);
+}
+
+WaitsOffTheWindow::WaitsOffTheWindow(const WaitStop& stop) {
+    t_stop = &stop;
+}
+
+WaitsOffTheWindow::~WaitsOffTheWindow() {
+    t_stop = nullptr;
 }

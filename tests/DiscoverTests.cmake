@@ -5,15 +5,20 @@
 # after the discovered tests instead.
 #
 #   korvander_discover_tests(target LABELS label... [ENVIRONMENT NAME=value...]
-#                            [PROPERTIES name value...])   # PROPERTIES: one word each
+#                            [TEST_FILTER filter] [PROPERTIES name value...])
+#   (PROPERTIES: one word each; TEST_FILTER: gtest's --gtest_filter, at discovery)
 include(GoogleTest)
 
 function(korvander_discover_tests target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS;ENVIRONMENT;PROPERTIES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_FILTER" "LABELS;ENVIRONMENT;PROPERTIES")
     if(NOT arg_LABELS OR arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "korvander_discover_tests(${target}): LABELS, and nothing unknown")
     endif()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${arg_PROPERTIES})
+    set(filter)
+    if(arg_TEST_FILTER)
+        set(filter TEST_FILTER ${arg_TEST_FILTER})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES ${arg_PROPERTIES})
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
     file(WRITE ${script}
         "if(${target}_TESTS)\n"

@@ -45,7 +45,12 @@ class Client:
             lines.append(line.rstrip("\n").split("\t"))
 
     def connections(self):
+        """How many connections the server has taken since it started."""
         return int(self.rows("SHOW GLOBAL STATUS LIKE 'Connections'")[0][1])
+
+    def process_lists(self):
+        """How many times the server was asked for its process list: once per refresh."""
+        return int(self.rows("SHOW GLOBAL STATUS LIKE 'Com_show_processlist'")[0][1])
 
     def sessions_in_db(self):
         """The server's sessions that use the stalled database, other than this one."""

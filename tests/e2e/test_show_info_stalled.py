@@ -1,7 +1,7 @@
 """The server stops (SIGSTOP) while Show Info streams a large table. Meanwhile the window,
 minimised and restored, is painted again; a press of Show Info through the accessibility bus
 and F1 start nothing, inside the refresh or after it. Once the server goes on (SIGCONT) the
-refresh finishes with one connection and one tree."""
+refresh finishes, once, with one tree."""
 
 import accessibility
 import harness
@@ -28,7 +28,7 @@ def body(scenario):
     client = Client(server.socket)
     make_tables(client)
     painted = scenario.brightness(app.window, "before")
-    before = client.connections()
+    before = client.process_lists()
 
     pid = stop_in_big_table(app, client, server)
     try:
@@ -69,9 +69,10 @@ def body(scenario):
     # The keys are handled in order: the last Right has been, so F1 long before it too.
     scenario.check(scenario.desktop.visible_windows("Korvander") == [app.window],
                    "neither help nor a box opened for the presses during the refresh")
-    connections = client.connections() - before
-    scenario.check(connections == 1, f"one refresh, with one connection to the server "
-                                     f"({connections} made)")
+    # The tables are read over as many connections as there are processors; a refresh asks
+    # for the process list once, at its end.
+    refreshes = client.process_lists() - before
+    scenario.check(refreshes == 1, f"one refresh ran, not {refreshes}")
     cells = [node.says() for node in accessibility.nodes(a11y) if node.role == CELL]
     tables = ["big"] + [f"t{i:03d}" for i in range(SMALL_TABLES)]
     scenario.check(all(cells.count(table) == 1 for table in tables),

@@ -62,6 +62,10 @@ def count(a11y, role, predicate):
 
 
 def body(scenario):
+    # One processor: Korvander reads each table on its own connection when it writes it, so
+    # the drop meets the table after the view (readers of its own would be past it). The
+    # program and the demo server it starts keep the one processor.
+    os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
     server, app, a11y = scenario.korvander_running_the_demo_server()
     make_tables(server)
     met = table_after_slow_view(scenario, server)

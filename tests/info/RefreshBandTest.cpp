@@ -84,6 +84,8 @@ TEST_F(RefreshBand, NamesTheTableAndEscapeWhileTheRefreshWaitsThenGoesWithIt) {
     const std::string text = band[0].toStdString();
     EXPECT_THAT(text, HasSubstr("table " + kvtest::InIsolate("big")));
     EXPECT_THAT(text, HasSubstr("database " + kvtest::InIsolate(catalogue::kBigDb)));
+    // The rows the connection reading the table has counted, whichever connection that is.
+    EXPECT_THAT(text, testing::ContainsRegex(": [1-9][0-9]* rows so far"));
     EXPECT_THAT(text, HasSubstr("Press Esc to stop."));
     EXPECT_EQ(itemsLikeTheBand, 0u) << "the band is an item of the tree";
 

@@ -1,41 +1,11 @@
 #include "RewritingProxy.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
-namespace {
-
-sockaddr_un Address(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        throw std::runtime_error("socket path too long: " + path);
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return address;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-}  // namespace
-
+// Each session is served to its end before the next is taken.
 RewritingProxy::RewritingProxy(std::string serverSocket, std::string socket, std::string from,
                                std::string to)
     : m_serverSocket(std::move(serverSocket)),
@@ -45,84 +15,18 @@ RewritingProxy::RewritingProxy(std::string serverSocket, std::string socket, std
     if (m_from.size() != m_to.size()) {
         throw std::invalid_argument("a rewrite must keep the packet's length");
     }
-    unlink(m_socket.c_str());
-    const sockaddr_un address = Address(m_socket);
-    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0 ||
-        bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listener, 8) != 0 || pipe2(m_stop, O_CLOEXEC) != 0) {
-        throw std::runtime_error("cannot listen on " + m_socket + ": " + std::strerror(errno));
-    }
-    m_thread = std::thread([this] { Run(); });
+    m_listener = std::make_unique<SocketListener>(m_socket, [this](int client) {
+        RelaySession(client, m_serverSocket, m_listener->StopDescriptor(),
+                     [this](std::string data) { return Rewrite(std::move(data)); });
+        close(client);
+    });
 }
 
-RewritingProxy::~RewritingProxy() {
-    [[maybe_unused]] const ssize_t written = write(m_stop[1], "x", 1);
-    m_thread.join();
-    close(m_listener);
-    close(m_stop[0]);
-    close(m_stop[1]);
-    unlink(m_socket.c_str());
-}
-
-void RewritingProxy::Run() {
-    for (;;) {
-        pollfd entries[] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        if (poll(entries, 2, -1) < 0 && errno != EINTR) {
-            return;
-        }
-        if (entries[1].revents != 0) {
-            return;
-        }
-        if (entries[0].revents & POLLIN) {
-            const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
-                Pass(client);
-                close(client);
-            }
-        }
+std::string RewritingProxy::Rewrite(std::string data) {
+    for (std::size_t at = data.find(m_from); at != std::string::npos;
+         at = data.find(m_from, at + m_to.size())) {
+        data.replace(at, m_from.size(), m_to);
+        ++m_rewrites;
     }
-}
-
-void RewritingProxy::Pass(int client) {
-    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un address = Address(m_serverSocket);
-    if (server < 0 ||
-        connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (server >= 0) {
-            close(server);
-        }
-        return;
-    }
-    for (;;) {
-        pollfd entries[] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        if (poll(entries, 3, -1) < 0 && errno != EINTR) {
-            break;
-        }
-        if (entries[2].revents != 0 ||
-            (entries[0].revents != 0 && !Forward(client, server, true)) ||
-            (entries[1].revents != 0 && !Forward(server, client, false))) {
-            break;
-        }
-    }
-    close(server);
-}
-
-// A statement travels in one packet that a client hands over in one write, so it is never
-// split between two reads here.
-bool RewritingProxy::Forward(int from, int to, bool rewrite) {
-    char buffer[65536];
-    const ssize_t got = read(from, buffer, sizeof buffer);
-    if (got <= 0) {
-        return false;
-    }
-    std::string data(buffer, static_cast<std::size_t>(got));
-    if (rewrite) {
-        for (std::size_t at = data.find(m_from); at != std::string::npos;
-             at = data.find(m_from, at + m_to.size())) {
-            data.replace(at, m_from.size(), m_to);
-            ++m_rewrites;
-        }
-    }
-    return WriteAll(to, data.data(), data.size());
+    return data;
 }

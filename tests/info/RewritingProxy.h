@@ -4,13 +4,14 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
-#include <thread>
+
+#include "UnixSockets.h"
 
 class RewritingProxy {
 public:
     RewritingProxy(std::string serverSocket, std::string socket, std::string from, std::string to);
-    ~RewritingProxy();
     RewritingProxy(const RewritingProxy&) = delete;
     RewritingProxy& operator=(const RewritingProxy&) = delete;
 
@@ -19,16 +20,12 @@ public:
     int Rewrites() const { return m_rewrites; }
 
 private:
-    void Run();
-    void Pass(int client);
-    bool Forward(int from, int to, bool rewrite);
+    std::string Rewrite(std::string data);
 
     std::string m_serverSocket;
     std::string m_socket;
     std::string m_from;
     std::string m_to;
-    int m_listener = -1;
-    int m_stop[2] = {-1, -1};
     std::atomic<int> m_rewrites{0};
-    std::thread m_thread;
+    std::unique_ptr<SocketListener> m_listener;  // last: it serves with all of the above
 };

@@ -11,6 +11,7 @@
 #include "Catalogue.h"
 #include "DisturbedRefresh.h"
 #include "PanelFixture.h"
+#include "Processors.h"
 #include "RecordedBoxes.h"
 #include "platform/Command.h"
 #include "platform/qt/DialogTestAccess.h"
@@ -85,6 +86,9 @@ protected:
 };
 
 TEST_F(ConnectionKilled, OneBoxThePartialTreeStaysAndTheWindowCloses) {
+    // One processor: the refresh reads each table on its own connection when it writes it, so
+    // the point the test catches is a point of that one walk (readers would be further on).
+    const OnProcessors oneProcessor(1);
     CPanelDlg dialog;
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
     ASSERT_GT(theApp.m_nServerRunning, 0) << "the dialog's probe did not find the server";

@@ -15,6 +15,7 @@
 #include "InIsolate.h"
 #include "PanelFixture.h"
 #include "Poll.h"
+#include "Processors.h"
 #include "RecordedBoxes.h"
 #include "RewritingProxy.h"
 #include "ServerConnection.h"
@@ -114,6 +115,9 @@ TEST_F(ShowInfoFailure, ADatabaseTheUserMayNotUseGetsOneBoxAndTheNextFollows) {
 // One table is locked by another session, so its query waits and fails; while it waits the
 // next table is dropped, so its query fails too; the third is read as usual.
 TEST_F(ShowInfoFailure, LockedAndDroppedTablesGetOneBoxEach) {
+    // One processor: the refresh reads each table on its own connection when it writes it, so
+    // the point the test catches is a point of that one walk (readers would be further on).
+    const OnProcessors oneProcessor(1);
     const std::string db = "kv_locks";
     Server().Execute("CREATE DATABASE " + db + "; CREATE TABLE " + db + ".t1 (a INT); " +
                      "CREATE TABLE " + db + ".t2 (a INT); CREATE TABLE " + db +

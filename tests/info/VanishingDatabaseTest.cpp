@@ -15,6 +15,7 @@
 #include "DisturbedRefresh.h"
 #include "InIsolate.h"
 #include "Poll.h"
+#include "Processors.h"
 #include "RecordedBoxes.h"
 #include "SharedServer.h"
 #include "TreeRead.h"
@@ -111,6 +112,9 @@ TEST_P(VanishingDatabase, OneBoxForTheDatabaseAndTheRefreshGoesOn) {
     ASSERT_GE(tables.end() - slow, 100) << "too few tables are listed after the slow view";
     const std::string firstAfterDrop = *(slow + 1);
 
+    // One processor: the refresh reads each table on its own connection when it writes it, so
+    // the point the test catches is a point of that one walk (readers would be further on).
+    const OnProcessors oneProcessor(1);
     CPanelDlg dialog;
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
     ASSERT_GT(theApp.m_nServerRunning, 0) << "the dialog's probe did not find the server";
@@ -197,6 +201,9 @@ protected:
 };
 
 TEST_F(ConnectionLostInTheCheck, ShowsItsOneBoxAndEndsTheRefresh) {
+    // One processor: the refresh reads each table on its own connection when it writes it, so
+    // the point the test catches is a point of that one walk (readers would be further on).
+    const OnProcessors oneProcessor(1);
     CPanelDlg dialog;
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
     ASSERT_GT(theApp.m_nServerRunning, 0) << "the dialog's probe did not find the server";
