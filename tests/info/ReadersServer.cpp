@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Catalogue.h"
+#include "InIsolate.h"
 #include "Processors.h"
 #include "RecordedBoxes.h"
 #include "ServerConnection.h"
@@ -14,12 +15,13 @@
 #include "ui/PanelDlg.h"
 
 namespace readers {
-namespace {
 
 std::string TableRefused(const std::string& table, const std::string& error) {
-    return "Error when Couldn't execute SELECT * FROM `" + table +
-           "` on the server !\n from AddTableInfoToTree: " + error;
+    return "Error when Couldn't execute " + kvtest::InIsolate("SELECT * FROM `" + table + "`") +
+           " on the server !\n from AddTableInfoToTree: " + error;
 }
+
+namespace {
 
 std::string RowsRefused(const std::string& error) {
     return "Error when listing tableinfo from AddTableInfoToTree: " + error;

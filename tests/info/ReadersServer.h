@@ -23,6 +23,9 @@ inline constexpr const char* kBrokenDb = "kv_broken";
 inline constexpr int kManyDbs = 2;
 inline constexpr int kManyTables = 40;
 
+// The box of a table whose rows the server did not give, with the error's text.
+std::string TableRefused(const std::string& table, const std::string& error);
+
 // The boxes the broken tables give, in the order the server lists them; every refresh of
 // the server shows them, before those of the databases that tests add (listed after them).
 std::vector<std::string> BrokenTableBoxes();

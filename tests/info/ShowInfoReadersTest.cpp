@@ -14,6 +14,7 @@
 #include "Catalogue.h"
 #include "DisturbedRefresh.h"
 #include "Gate.h"
+#include "InIsolate.h"
 #include "Poll.h"
 #include "Processors.h"
 #include "ReadersServer.h"
@@ -156,8 +157,7 @@ TEST_P(ShowInfoReaders, TablesThatVanishGetABoxEach) {
                           ".t_4_dropped");
     });
     const auto missing = [](const char* table) {
-        return std::string("Error when Couldn't execute SELECT * FROM `") + table +
-               "` on the server !\n from AddTableInfoToTree: Unknown error 1146 (0x47A)";
+        return readers::TableRefused(table, "Unknown error 1146 (0x47A)");
     };
     EXPECT_EQ(boxes,
               readers::WithBrokenTableBoxes({missing("t_2_dropped"), missing("t_4_dropped")}));
@@ -205,7 +205,7 @@ TEST_P(ShowInfoReaders, ADatabaseThatVanishesGetsOneBox) {
         [&] { return !readers || !s_server->Query(listingStopped).empty(); });
     s_server->Execute("DROP DATABASE IF EXISTS " + vanishing);
     EXPECT_EQ(boxes, readers::WithBrokenTableBoxes(
-                         {"Error when Can't select the " + vanishing +
+                         {"Error when Can't select the " + kvtest::InIsolate(vanishing) +
                           " database from AddDbInfoToTree: Unknown error 1049 (0x419)"}));
     const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
     ASSERT_EQ(tree.size(), 4u) << Describe(tree);
@@ -231,9 +231,7 @@ TEST_P(ShowInfoReaders, AConnectionLostInTheMiddleEndsTheRefreshAtItsTable) {
     ASSERT_TRUE(DialogTestAccess::Create(dialog));
     const std::vector<std::string> boxes = ShowInfoHeldAtTheGate(
         dialog, gate, [&] { s_server->Execute("KILL " + gate.SessionReading(killed)); });
-    EXPECT_EQ(boxes, readers::WithBrokenTableBoxes(
-                         {"Error when Couldn't execute SELECT * FROM `" + killed +
-                          "` on the server !\n from AddTableInfoToTree: Server Lost"}));
+    EXPECT_EQ(boxes, readers::WithBrokenTableBoxes({readers::TableRefused(killed, "Server Lost")}));
     const std::vector<TreeNode> tree = ReadTree(dialog.m_treeInfo);
     ASSERT_EQ(tree.size(), 2u) << "the refresh went on: " << Describe(tree);
     const TreeNode& gated = tree[1].children.back();
