@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/WinApp.h"
+#include "platform/qt/DesktopAnswer.h"
 #include "platform/qt/DesktopEndDialog.h"
 #include "platform/qt/HandlerGuard.h"
 #include "platform/qt/QtText.h"

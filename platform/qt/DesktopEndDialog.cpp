@@ -10,8 +10,6 @@
 namespace {
 
 bool g_agreed = false;
-// Set while the exit routine runs after the desktop's OK: its one question is answered.
-bool g_answerPending = false;
 
 void EndOpenDialog() {
     WindowHost* host = WindowHost::Newest();
@@ -48,21 +46,6 @@ void AgreeToEndOfSession() {
 
 bool AgreedInTheDesktopsDialog() {
     return g_agreed;
-}
-
-int RunExitAnsweredByDesktop(const std::function<int()>& exitRoutine) {
-    g_answerPending = true;
-    const int status = exitRoutine();
-    g_answerPending = false;
-    return status;
-}
-
-std::optional<int> AnswerGivenByDesktop(UINT type) {
-    if (!g_answerPending || (type & MB_TYPEMASK) != MB_OKCANCEL) {
-        return std::nullopt;
-    }
-    g_answerPending = false;
-    return IDOK;
 }
 
 void EndProgramWithSession() {

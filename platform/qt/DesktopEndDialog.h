@@ -3,11 +3,6 @@
 // the answer OK, and ends when the desktop ends it.
 #pragma once
 
-#include <functional>
-#include <optional>
-
-#include "platform/WinTypes.h"
-
 // Whether the end of the session would ask the user now: the open dialog's own answer (the
 // application's CWinApp::m_endOfSessionWouldAsk; it asks when that is unset). False once the
 // dialog has gone or the end of the session was agreed to.
@@ -15,15 +10,9 @@ bool EndOfSessionWouldAsk();
 
 // The user agreed in the desktop's dialog: once any command has ended, the dialog ends and the
 // session counts as ended. The program's exit routine then runs with its question answered OK
-// (RunExitAnsweredByDesktop), so the server is stopped as after an OK, in the exit's window.
+// (platform/qt/DesktopAnswer.h), so the server is stopped as after an OK, in the exit's window.
 void AgreeToEndOfSession();
 bool AgreedInTheDesktopsDialog();
-
-// Runs the application's exit routine with its question answered as the desktop's dialog
-// answered it: the first OK/Cancel box it opens gets OK without showing.
-int RunExitAnsweredByDesktop(const std::function<int()>& exitRoutine);
-// For the layer's message boxes: the answer the desktop already gave to a box of this type.
-std::optional<int> AnswerGivenByDesktop(UINT type);
 
 // The desktop ends the program now: a long command that allows it is left, the dialog ends,
 // every event loop returns, and the program leaves as an agreed end of the session does.

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/qt/AppTitle.h"
-#include "platform/qt/DesktopEndDialog.h"
+#include "platform/qt/DesktopAnswer.h"
 #include "platform/qt/HelpWindow.h"
 #include "platform/qt/IconData.h"
 #include "platform/qt/MessageBoxes.h"

@@ -19,6 +19,7 @@
 #include "platform/Command.h"
 #include "platform/ScriptedAnswers.h"
 #include "platform/WinApp.h"
+#include "platform/qt/DesktopAnswer.h"
 #include "platform/qt/DesktopEndDialog.h"
 #include "platform/qt/GnomeEndSession.h"
 #include "platform/qt/SessionEnd.h"
