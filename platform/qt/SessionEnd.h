@@ -16,7 +16,8 @@
 // - GNOME's session manager on D-Bus: platform/qt/GnomeSession (JoinGnomeSession, the
 //   ClientPrivate signals), whose rules are platform/qt/GnomeEndSession. GNOME's own dialog
 //   asks there, so nothing here is asked: platform/qt/DesktopEndDialog answers for the dialog
-//   (EndOfSessionWouldAsk, AgreeToEndOfSession, EndProgramWithSession).
+//   (EndOfSessionWouldAsk, AgreeToEndOfSession, EndProgramWithSession), and
+//   platform/qt/DesktopAnswer gives the exit's question the answer its Log Out gave.
 #pragma once
 
 #include <chrono>
