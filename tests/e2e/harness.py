@@ -184,6 +184,9 @@ def run(name, body):
                     print(f"no screenshot at failure: {error}")
                 if scenario.app:
                     print("Korvander's output:\n" + scenario.app.output())
+                    kept.mkdir(parents=True, exist_ok=True)
+                    if scenario.app.write_stacks(kept / "korvander-stacks.txt"):
+                        print(f"Korvander still ran: its threads: {kept / 'korvander-stacks.txt'}")
             finally:
                 scenario.clean_up()
     except Exception:  # the desktop did not start, or the clean-up failed

@@ -144,5 +144,32 @@ class Korvander:
     def output(self):
         return self.log.read_text(errors="replace") if self.log.exists() else ""
 
+    def write_stacks(self, path: Path):
+        """Where each thread of a Korvander that still runs is, into path: a failure that is
+        a hang says where it hangs. With gdb, the threads' stacks; without it, what each
+        thread waits in, as the kernel tells it."""
+        if self.process.poll() is not None:
+            return False
+        pid = self.process.pid
+        try:
+            done = subprocess.run(["gdb", "-batch", "-nx", "-p", str(pid),
+                                   "-ex", "thread apply all bt"],
+                                  capture_output=True, text=True, timeout=60)
+            path.write_text(done.stdout + done.stderr)
+            return True
+        except (OSError, subprocess.TimeoutExpired):
+            pass
+        lines = []
+        for task in sorted(Path(f"/proc/{pid}/task").glob("*")):
+            try:
+                comm = (task / "comm").read_text().strip()
+                wchan = (task / "wchan").read_text().strip()
+                syscall = (task / "syscall").read_text().strip()
+            except OSError:
+                continue
+            lines.append(f"{task.name} {comm}: waits in {wchan or '(running)'}; syscall {syscall}")
+        path.write_text("\n".join(lines) + "\n")
+        return True
+
     def stop(self):
         stop(self.process)
