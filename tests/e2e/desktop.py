@@ -75,6 +75,33 @@ def stop(process, timeout=10):
         process.wait()
 
 
+def write_stacks(process, path: Path):
+    """Where each thread of a program that still runs is, into path: a failure that is a hang
+    says where it hangs. With gdb, the threads' stacks; without it, what each thread waits
+    in, as the kernel tells it. False when the program has ended."""
+    if process is None or process.poll() is not None:
+        return False
+    try:
+        done = subprocess.run(["gdb", "-batch", "-nx", "-p", str(process.pid),
+                               "-ex", "thread apply all bt"],
+                              capture_output=True, text=True, timeout=60)
+        path.write_text(done.stdout + done.stderr)
+        return True
+    except (OSError, subprocess.TimeoutExpired):
+        pass
+    lines = []
+    for task in sorted(Path(f"/proc/{process.pid}/task").glob("*")):
+        try:
+            comm = (task / "comm").read_text().strip()
+            wchan = (task / "wchan").read_text().strip()
+            syscall = (task / "syscall").read_text().strip()
+        except OSError:
+            continue
+        lines.append(f"{task.name} {comm}: waits in {wchan or '(running)'}; syscall {syscall}")
+    path.write_text("\n".join(lines) + "\n")
+    return True
+
+
 class Desktop:
     """Xvfb with openbox and an accessibility bus; use it as a context manager."""
 
@@ -82,6 +109,7 @@ class Desktop:
         self.scratch = scratch
         self.processes = []
         self.env = dict(os.environ)
+        self.window_manager = None
 
     def __enter__(self):
         try:
@@ -170,7 +198,7 @@ class Desktop:
             config.write_text(stock.read_text().replace(
                 "<animateIconify>yes</animateIconify>", "<animateIconify>no</animateIconify>"))
             argv += ["--config-file", str(config)]
-        openbox = self._spawn(argv, "openbox.log")
+        openbox = self.window_manager = self._spawn(argv, "openbox.log")
         probe = ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]
         wait_until("openbox to manage the display",
                    lambda: still_running(openbox, "openbox", self.scratch / "openbox.log")

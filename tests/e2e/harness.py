@@ -12,7 +12,7 @@ import time
 import traceback
 from pathlib import Path
 
-from desktop import Desktop, E2EError, run as run_program, wait_until
+from desktop import Desktop, E2EError, run as run_program, wait_until, write_stacks
 from korvander import START_SERVER, STATUS_PREFIX, DemoServer, Korvander
 
 # No scenario may take longer; CTest's own time-out is the last resort.
@@ -182,9 +182,12 @@ def run(name, body):
                     print(f"screenshot at failure: {shot}")
                 except E2EError as error:
                     print(f"no screenshot at failure: {error}")
+                # A window that never came, or never went, may be either program's.
+                kept.mkdir(parents=True, exist_ok=True)
+                if write_stacks(desktop.window_manager, kept / "openbox-stacks.txt"):
+                    print(f"openbox's threads: {kept / 'openbox-stacks.txt'}")
                 if scenario.app:
                     print("Korvander's output:\n" + scenario.app.output())
-                    kept.mkdir(parents=True, exist_ok=True)
                     if scenario.app.write_stacks(kept / "korvander-stacks.txt"):
                         print(f"Korvander still ran: its threads: {kept / 'korvander-stacks.txt'}")
             finally:

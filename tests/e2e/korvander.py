@@ -6,7 +6,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from desktop import E2EError, run, stop, wait_until
+from desktop import E2EError, run, stop, wait_until, write_stacks
 
 # The dialog template's size and the controls' rectangles, in dialog units.
 DIALOG_SIZE = (462, 301)
@@ -145,31 +145,7 @@ class Korvander:
         return self.log.read_text(errors="replace") if self.log.exists() else ""
 
     def write_stacks(self, path: Path):
-        """Where each thread of a Korvander that still runs is, into path: a failure that is
-        a hang says where it hangs. With gdb, the threads' stacks; without it, what each
-        thread waits in, as the kernel tells it."""
-        if self.process.poll() is not None:
-            return False
-        pid = self.process.pid
-        try:
-            done = subprocess.run(["gdb", "-batch", "-nx", "-p", str(pid),
-                                   "-ex", "thread apply all bt"],
-                                  capture_output=True, text=True, timeout=60)
-            path.write_text(done.stdout + done.stderr)
-            return True
-        except (OSError, subprocess.TimeoutExpired):
-            pass
-        lines = []
-        for task in sorted(Path(f"/proc/{pid}/task").glob("*")):
-            try:
-                comm = (task / "comm").read_text().strip()
-                wchan = (task / "wchan").read_text().strip()
-                syscall = (task / "syscall").read_text().strip()
-            except OSError:
-                continue
-            lines.append(f"{task.name} {comm}: waits in {wchan or '(running)'}; syscall {syscall}")
-        path.write_text("\n".join(lines) + "\n")
-        return True
+        return write_stacks(self.process, path)
 
     def stop(self):
         stop(self.process)
