@@ -18,6 +18,10 @@ SERVICE = "org.gnome.SessionManager"
 MANAGER_PATH = "/org/gnome/SessionManager"
 SESSION_NAME = "korvander-test"
 APP_ID = "io.github.korvander.Korvander"
+# How long a call to the session's programs may wait for its answer. A shell that starts on two
+# busy processors answers its first calls seconds late, not never; the scenario's own time limit
+# still ends a call that is never answered.
+ANSWER_MS = 60000
 
 SESSION_FILE = """[GNOME Session]
 Name=Korvander test
@@ -128,7 +132,7 @@ class GnomeSession:
         self.components = self._children()
         self.keyboard = self._remote_keyboard() if shell_for else None
 
-    def _call(self, path, interface, method, args=None, reply="()", timeout=5000):
+    def _call(self, path, interface, method, args=None, reply="()", timeout=ANSWER_MS):
         result = self.bus.call_sync(SERVICE, path, interface, method, args,
                                     GLib.VariantType(reply), Gio.DBusCallFlags.NONE, timeout,
                                     None)
@@ -148,13 +152,13 @@ class GnomeSession:
         def call(path, interface, method, reply="()"):
             return self.bus.call_sync("org.gnome.Mutter.RemoteDesktop", path, interface, method,
                                       None, GLib.VariantType(reply), Gio.DBusCallFlags.NONE,
-                                      5000, None).unpack()
+                                      ANSWER_MS, None).unpack()
 
         def offered():
             return self.bus.call_sync(
                 "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                 "NameHasOwner", GLib.Variant("(s)", ("org.gnome.Mutter.RemoteDesktop",)),
-                GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+                GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, ANSWER_MS, None).unpack()[0]
 
         wait_until("the shell's remote desktop", offered, 30)
         path = call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop",
@@ -168,7 +172,7 @@ class GnomeSession:
             self.bus.call_sync("org.gnome.Mutter.RemoteDesktop", self.keyboard,
                                "org.gnome.Mutter.RemoteDesktop.Session",
                                "NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, pressed)),
-                               None, Gio.DBusCallFlags.NONE, 5000, None)
+                               None, Gio.DBusCallFlags.NONE, ANSWER_MS, None)
 
     def press_button(self, shell, label):
         """Presses a button of the shell's dialog as a user at the keyboard would: Tab until it
