@@ -114,15 +114,28 @@ bool Readable(IceConn ice) {
 
 void ConnectionLost(IceConn ice);
 
+// What a read of a connection's messages leaves to do. A broken connection is dropped. One
+// that closed meanwhile has been freed by libICE already (a client's close is handled by
+// OnCloseConnection), so it is only forgotten, never touched again.
+void AfterRead(IceConn ice, IceProcessMessagesStatus status) {
+    if (status == IceProcessMessagesIOError) {
+        ConnectionLost(ice);
+    } else if (status == IceProcessMessagesConnectionClosed) {
+        std::erase(g_pending, ice);
+    }
+}
+
 void SendDie() {
     g_dieDue = false;
     for (Client* client : std::vector<Client*>(g_clients)) {
         IceConn ice = client->ice;
         // Whatever the client sent before is read first, so that a close is seen as one.
-        if (Readable(ice) &&
-            IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess) {
-            ConnectionLost(ice);
-            continue;
+        if (Readable(ice)) {
+            const IceProcessMessagesStatus status = IceProcessMessages(ice, nullptr, nullptr);
+            AfterRead(ice, status);
+            if (status != IceProcessMessagesSuccess) {
+                continue;
+            }
         }
         if (std::find(g_clients.begin(), g_clients.end(), client) == g_clients.end()) {
             continue;
@@ -314,9 +327,7 @@ void Sync() {
     for (IceConn ice : connections) {
         // A message may close the connection (a client's CloseConnection): it is then gone.
         while (known(ice) && Readable(ice)) {
-            if (IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess) {
-                ConnectionLost(ice);
-            }
+            AfterRead(ice, IceProcessMessages(ice, nullptr, nullptr));
         }
     }
     Record("synced");
@@ -449,9 +460,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             IceConn ice = connections[i];
-            if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError) {
-                ConnectionLost(ice);
-            }
+            AfterRead(ice, IceProcessMessages(ice, nullptr, nullptr));
         }
     }
     IceFreeListenObjs(count, listeners);
