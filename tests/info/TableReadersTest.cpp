@@ -132,6 +132,12 @@ TEST_P(ReaderCounts, GiveWhatOneConnectionReadsInTheSameOrder) {
     }
     readers.Start(GetParam());
     EXPECT_EQ(readers.Started(), GetParam());
+    // Every reader has connected before the tables are taken: on a loaded machine the first
+    // readers may read them all meanwhile, and a reader still connecting when the walk ends
+    // is cut, as it should be, and never counted.
+    ASSERT_TRUE(kvtest::PollUntil([&] { return readers.Connected() == GetParam(); },
+                                  std::chrono::seconds(30)))
+        << readers.Connected() << " of " << GetParam() << " readers connected";
     std::vector<std::string> read;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         read.push_back(Summary(TakeNext(schedule)));
