@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "info/TableText.h"
+
 namespace {
 
 constexpr std::string_view kInformationSchema = "information_schema";
@@ -34,34 +36,25 @@ constexpr std::string_view kBusySysViews[] = {
     "x$schema_flattened_keys",
 };
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The server names these with letters of either case, as the file system holds them.
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 bool Among(std::string_view name, const auto& names) {
     return std::any_of(std::begin(names), std::end(names),
-                       [name](std::string_view listed) { return SameName(name, listed); });
+                       [name](std::string_view listed) { return SameTableName(name, listed); });
 }
 
 }  // namespace
 
 bool HoldsQuietTables(std::string_view database) {
-    return SameName(database, kInformationSchema) || SameName(database, kPerformanceSchema) ||
-           SameName(database, kSys);
+    return SameTableName(database, kInformationSchema) ||
+           SameTableName(database, kPerformanceSchema) || SameTableName(database, kSys);
 }
 
 bool IsQuietTable(std::string_view database, std::string_view table) {
-    if (SameName(database, kInformationSchema)) {
+    if (SameTableName(database, kInformationSchema)) {
         return Among(table, kQuietInformationTables);
     }
-    if (SameName(database, kPerformanceSchema)) {
+    if (SameTableName(database, kPerformanceSchema)) {
         return true;
     }
-    return SameName(database, kSys) && !Among(table, kBusySysViews);
+    return SameTableName(database, kSys) && !Among(table, kBusySysViews);
 }

@@ -36,17 +36,17 @@ std::size_t TableRead::Bytes() const {
     return bytes;
 }
 
-std::string TableQuery(const char* table) {
-    return "SELECT * FROM " + QuoteIdentifier(table);
+std::string TableQuery(const char* table, const char* database) {
+    return database != nullptr
+               ? "SELECT * FROM " + QuoteIdentifier(database) + "." + QuoteIdentifier(table)
+               : "SELECT * FROM " + QuoteIdentifier(table);
 }
 
 // The lines are made only once the whole table has been read: a stream that breaks leaves
 // none, as a result that could not be taken at all would.
 TableRead ReadTable(MYSQL* connection, const char* table, std::atomic<std::uint64_t>* rowsSoFar,
                     const char* database) {
-    const std::string query = database != nullptr ? "SELECT * FROM " + QuoteIdentifier(database) +
-                                                        "." + QuoteIdentifier(table)
-                                                  : TableQuery(table);
+    const std::string query = TableQuery(table, database);
     if (WaitingQuery(connection, query.data(), query.size()) != 0) {
         return FailedRead(connection, TableRead::Failed::query);
     }

@@ -52,5 +52,5 @@ DatabaseCheck CheckDatabase(MYSQL* connection, const char* database);
 // The check is owed after a table refused as missing.
 bool NeedsDatabaseCheck(const TableRead& read);
 
-// The statement of the table's read, as the box for its failure names it.
-std::string TableQuery(const char* table);
+// The statement of the table's read; without `database`, as the box for its failure names it.
+std::string TableQuery(const char* table, const char* database = nullptr);

@@ -2,6 +2,8 @@
 
 #include <inttypes.h>
 
+#include <algorithm>
+
 std::string QuoteIdentifier(std::string_view name) {
     std::string quoted = "`";
     for (const char c : name) {
@@ -22,13 +24,10 @@ char AsciiLower(char c) {
 
 }  // namespace
 
-bool SameTableName(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (AsciiLower(*a) != AsciiLower(*b)) {
-            return false;
-        }
-    }
-    return *a == *b;
+bool SameTableName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
 }
 
 CString RowCountLine(std::uint64_t rows) {

@@ -12,8 +12,9 @@
 // A name as a backtick-quoted identifier, backticks inside doubled: it can only ever name.
 std::string QuoteIdentifier(std::string_view name);
 
-// ASCII letters match either case; every other byte must be equal.
-bool SameTableName(const char* a, const char* b);
+// Two of the server's names (tables, databases) as they are compared here: ASCII letters
+// match either case; every other byte must be equal.
+bool SameTableName(std::string_view a, std::string_view b);
 
 CString RowCountLine(std::uint64_t rows);
 
