@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "Catalogue.h"
 #include "PanelFixture.h"
+#include "Poll.h"
 #include "ServerConnection.h"
 
 namespace {
@@ -29,6 +31,14 @@ TEST_F(ProcessBranch, ListsTheServersProcessesNumberedInRowOrder) {
     const ConnectionPtr idle = Connect(Server());
     const ConnectionPtr inDb = Connect(Server(), "root", "", catalogue::kPlain);
     const ConnectionPtr self = Connect(Server());
+    // A session the client has just connected still shows its handshake ("Connect", "Writing
+    // to net") until the server has gone back to wait for its first command.
+    const std::string idleState = "SELECT ID FROM information_schema.PROCESSLIST WHERE ID = " +
+                                  std::to_string(mysql_thread_id(idle.get())) +
+                                  " AND COMMAND = 'Sleep' AND STATE = ''";
+    ASSERT_TRUE(kvtest::PollUntil([&] { return !Server().Query(idleState).empty(); },
+                                  std::chrono::seconds(30)))
+        << "the idle session never showed as idle";
     m_dialog.AddItemToTree("MySQL Processes", 0, 1);
     m_dialog.AddMySqlProcessToTree(self.get(), 1);
     const std::vector<TreeNode> processes = Branch();
